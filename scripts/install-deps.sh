@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing Tembrola need, and only
+# those that are missing. Uses sudo when not run as root.
+set -euo pipefail
+
+BUILD_PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+  libcurl4-openssl-dev libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
+  libpulse-dev libzip-dev libx11-dev
+)
+RUN_PACKAGES=(pulseaudio-utils xdg-utils)
+TEST_PACKAGES=(
+  libgtest-dev libgmock-dev
+  xvfb xauth xdotool x11-utils pulseaudio pulseaudio-utils trayer dbus dbus-x11
+  icecast2 ffmpeg sox python3 curl imagemagick
+)
+
+want=("${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}")
+if [ "${1:-}" = "--test" ]; then want+=("${TEST_PACKAGES[@]}"); fi
+
+missing=()
+for p in "${want[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO=sudo
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
