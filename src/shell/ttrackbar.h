@@ -1,0 +1,18 @@
+#pragma once
+// The window's slider class: a QSlider that jumps to the clicked position and tells
+// whether the left button is held on it.
+#include <QSlider>
+
+class tTrackBar : public QSlider {
+    Q_OBJECT
+public:
+    explicit tTrackBar(Qt::Orientation orientation, QWidget* parent = nullptr);
+    bool dragging() const { return dragging_; }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    bool dragging_ = false;
+};
