@@ -12,10 +12,10 @@
 namespace titles {
 
 struct FavouriteButtonActions {
-    QList<QIcon> images;                 // ImageList4: 0 normal, 1 hovered
-    QMenu* popup = nullptr;              // PopupMenu1
-    std::function<void()> focusWindow;   // Focus()
-    std::function<void()> disableCopy;   // n7EnableF()
+    QList<QIcon> images;                // ImageList4: 0 normal, 1 hovered
+    QMenu* popup = nullptr;             // PopupMenu1
+    std::function<void()> focusWindow;  // Focus()
+    std::function<void()> disableCopy;  // n7EnableF()
 };
 
 // Installs the behaviour on the button; it lasts as long as the button.

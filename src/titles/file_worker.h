@@ -28,8 +28,8 @@ private:
     void run();
 
     std::mutex mutex_;
-    std::condition_variable wake_;   // a job arrived or the worker should stop
-    std::condition_variable idle_;   // the queue ran empty
+    std::condition_variable wake_;            // a job arrived or the worker should stop
+    std::condition_variable idle_;            // the queue ran empty
     std::deque<std::function<void()>> jobs_;  // guarded by mutex_
     bool busy_ = false;                       // guarded by mutex_: a job is running
     bool stopping_ = false;                   // guarded by mutex_

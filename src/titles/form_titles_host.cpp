@@ -16,7 +16,9 @@ QString PlayTimeZeroCaption() {
 
 }  // namespace
 
-QString FormTitlesHost::dataFolder() const { return dataFolderHook ? dataFolderHook() : QString(); }
+QString FormTitlesHost::dataFolder() const {
+    return dataFolderHook ? dataFolderHook() : QString();
+}
 
 QString FormTitlesHost::shownTitle() const {
     return form_.Label3 ? form_.Label3->text() : form_.TrackTitle;
@@ -81,8 +83,8 @@ void FormTitlesHost::setHistoryItemChecked(bool on) {
 }
 
 void FormTitlesHost::setHistoryItemImage(int imageList2Index) {
-    if (QAction* n23 = form_.N[23]; n23 && imageList2Index >= 0 &&
-                                     imageList2Index < form_.ImageList2.size()) {
+    if (QAction* n23 = form_.N[23];
+        n23 && imageList2Index >= 0 && imageList2Index < form_.ImageList2.size()) {
         n23->setIcon(form_.ImageList2.at(imageList2Index));
     }
 }
@@ -90,8 +92,10 @@ void FormTitlesHost::setHistoryItemImage(int imageList2Index) {
 bool FormTitlesHost::askYesNo(const QString& caption, const QString& text) {
     // A lone CR breaks the line in the message text; Qt breaks lines at LF.
     QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QMessageBox box(QMessageBox::Warning, caption, shown, QMessageBox::Yes | QMessageBox::No, &form_);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox box(QMessageBox::Warning, caption, shown, QMessageBox::Yes | QMessageBox::No,
+                    &form_);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }

@@ -14,13 +14,13 @@ class FormTitlesHost : public TitlesHost {
 public:
     explicit FormTitlesHost(TForm1& form) : form_(form) {}
 
-    std::function<QString()> dataFolderHook;                  // DataFolder; required
-    std::function<void(const QString&)> openAsTextHook;        // OpenAsText; none: nothing
-    std::function<void()> writeSettingsHook;                   // Writecfg; none: nothing
-    std::function<void()> updateSettingsHook;                  // UpdateSettings; none: nothing
-    std::function<void(bool)> historySettingChangedHook;       // HistorySettingChanged :=
-    std::function<void()> muteToggleHook;                      // none: triggers N9
-    std::function<void()> disableCopyHook;                     // n7EnableF; none: N7 off, image 13
+    std::function<QString()> dataFolderHook;              // DataFolder; required
+    std::function<void(const QString&)> openAsTextHook;   // OpenAsText; none: nothing
+    std::function<void()> writeSettingsHook;              // Writecfg; none: nothing
+    std::function<void()> updateSettingsHook;             // UpdateSettings; none: nothing
+    std::function<void(bool)> historySettingChangedHook;  // HistorySettingChanged :=
+    std::function<void()> muteToggleHook;                 // none: triggers N9
+    std::function<void()> disableCopyHook;                // n7EnableF; none: N7 off, image 13
 
     QString dataFolder() const override;
     TSettings& settings() override { return form_.Settings; }

@@ -9,8 +9,8 @@ namespace {
 
 // Latin spellings of the lower-case letters а..я (U+0430..U+044F), in alphabet order.
 constexpr std::array<const char*, 32> kLowerSpellings = {
-    "a", "b", "v", "g",  "d",  "e",   "zh", "z", "i", "j", "k",  "l",  "m",  "n", "o", "p",
-    "r", "s", "t", "u",  "f",  "kh",  "c",  "ch", "sh", "sch", "y", "y", "y", "e", "yu", "ya"};
+    "a", "b", "v", "g", "d", "e",  "zh", "z",  "i",  "j",   "k", "l", "m", "n", "o",  "p",
+    "r", "s", "t", "u", "f", "kh", "c",  "ch", "sh", "sch", "y", "y", "y", "e", "yu", "ya"};
 
 // Spelling of one character, or nullptr when it is not a Cyrillic letter of the table.
 // Capitals take the spelling of their lower-case letter with the first character upper.
@@ -68,7 +68,9 @@ QString Transliterate(const QString& text) {
     return out;
 }
 
-int Min3(int x, int y, int z) { return std::min(x, std::min(y, z)); }
+int Min3(int x, int y, int z) {
+    return std::min(x, std::min(y, z));
+}
 
 int EditDistance(const QString& a, const QString& b) {
     // Two rows of the work area, used alternately; one pair per thread.
@@ -102,7 +104,8 @@ bool IsDifferentTitle(int typeCompare, int levenIndexMax, const QString& trackTi
     const QString& last = history.last();
     switch (typeCompare) {
         case 0: {
-            const int d = EditDistance(Transliterate(current.toLower()), Transliterate(last.toLower()));
+            const int d =
+                EditDistance(Transliterate(current.toLower()), Transliterate(last.toLower()));
             return d > levenIndexMax;
         }
         case 1:
@@ -148,7 +151,9 @@ QString HistoryHeader(int number, const QString& dateTime, const QString& statio
            station + QStringLiteral("::.");
 }
 
-QString HistoryTitleLine(const QString& title) { return QLatin1Char('\t') + title; }
+QString HistoryTitleLine(const QString& title) {
+    return QLatin1Char('\t') + title;
+}
 
 bool IsMarkedHeader(const QString& header) {
     const qsizetype d = LeadingDigits(header);
@@ -236,6 +241,8 @@ QStringList DefaultExWords() {
     };
 }
 
-QStringList DefaultSilentWords() { return {QStringLiteral("Реклама")}; }
+QStringList DefaultSilentWords() {
+    return {QStringLiteral("Реклама")};
+}
 
 }  // namespace titles

@@ -35,7 +35,17 @@ TitlesController::TitlesController(TitlesHost& host)
       exWords_(DefaultExWords()),
       silentWords_(DefaultSilentWords()) {}
 
-TitlesController::~TitlesController() = default;
+TitlesController::~TitlesController() {
+    // A history read whose lines never reached the GUI thread (the program ends right after
+    // its start) still must not lose the entries recorded meanwhile: apply it here.
+    if (historyReadsInFlight_ > 0 && historyWriteHeld_) {
+        worker_.waitIdle();
+        historyReadsInFlight_ = 1;
+        historyWriteHeld_ = false;
+        applyHistoryRead(ReadListFile(lastReadPath_), lastReadBaseline_, lastReadEpoch_);
+        writeHistoryTo(lastReadPath_);
+    }
+}
 
 QString TitlesController::historyPath() const {
     return QDir(host_.dataFolder()).filePath(kHistoryFile);
@@ -46,7 +56,9 @@ QString TitlesController::exWordsPath() const {
 QString TitlesController::silentWordsPath() const {
     return QDir(host_.dataFolder()).filePath(kSilentWordsFile);
 }
-QString TitlesController::bestPath() const { return QDir(host_.dataFolder()).filePath(kBestFile); }
+QString TitlesController::bestPath() const {
+    return QDir(host_.dataFolder()).filePath(kBestFile);
+}
 
 void TitlesController::postToGui(std::function<void()> call) {
     QMetaObject::invokeMethod(&guiContext_, std::move(call), Qt::QueuedConnection);
@@ -71,7 +83,8 @@ bool TitlesController::IsRepeatTitle() {
     }
     // The newest entry may still be marked as a favourite from an earlier press.
     if (!IsExcludedTitle()) {
-        const bool marked = history_.size() >= 3 && IsMarkedHeader(history_.at(history_.size() - 2));
+        const bool marked =
+            history_.size() >= 3 && IsMarkedHeader(history_.at(history_.size() - 2));
         if (!marked) host_.setFavouriteButtonEnabled(true);
         host_.setPlayTimeRunning(true);
     }
@@ -119,14 +132,19 @@ void TitlesController::readWordList(const QString& path, QStringList& words,
     }
 }
 
-void TitlesController::ReadExWords() { readWordList(exWordsPath(), exWords_, exWordsEncoding_); }
+void TitlesController::ReadExWords() {
+    readWordList(exWordsPath(), exWords_, exWordsEncoding_);
+}
 
 void TitlesController::ReadPlayHistory() {
     if (host_.settings().SaveHistoryCheck != 1) return;
     ++historyReadsInFlight_;
     const qsizetype baseline = history_.size();
     const quint64 epoch = historyClearEpoch_;
-    worker_.post([this, path = historyPath(), baseline, epoch] {
+    lastReadPath_ = historyPath();
+    lastReadBaseline_ = baseline;
+    lastReadEpoch_ = epoch;
+    worker_.post([this, path = lastReadPath_, baseline, epoch] {
         std::optional<ListFile> read = ReadListFile(path);
         postToGui([this, read = std::move(read), baseline, epoch]() mutable {
             applyHistoryRead(std::move(read), baseline, epoch);
@@ -142,7 +160,8 @@ void TitlesController::applyHistoryRead(std::optional<ListFile> read, qsizetype 
         QStringList merged = std::move(read->lines);
         if (merged.isEmpty()) merged.append(HistoryHeading);
         // Entries recorded while the file was read follow the file's entries.
-        const QStringList fresh = baseline < history_.size() ? history_.mid(baseline) : QStringList{};
+        const QStringList fresh =
+            baseline < history_.size() ? history_.mid(baseline) : QStringList{};
         for (const QString& line : fresh) {
             if (StartsWithNumberAndDot(line)) {
                 const QString renumbered =
@@ -169,7 +188,11 @@ void TitlesController::WritePlayHistory() {
         historyWriteHeld_ = true;
         return;
     }
-    worker_.post([path = historyPath(), lines = history_, encoding = historyEncoding_] {
+    writeHistoryTo(historyPath());
+}
+
+void TitlesController::writeHistoryTo(const QString& path) {
+    worker_.post([path, lines = history_, encoding = historyEncoding_] {
         WriteListFile(path, lines, encoding);  // failures stay silent; the old file stays
     });
 }
@@ -201,9 +224,8 @@ void TitlesController::N23Click(bool nowChecked) {
         host_.setHistorySettingChanged(false);
         return;
     }
-    host_.setHistoryItemImage(s.SaveHistoryCheck == 1 && host_.winVersion() == QLatin1String("XP")
-                                  ? 21
-                                  : 18);
+    host_.setHistoryItemImage(
+        s.SaveHistoryCheck == 1 && host_.winVersion() == QLatin1String("XP") ? 21 : 18);
     host_.writeSettings();
     host_.updateSettings();
 }

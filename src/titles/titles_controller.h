@@ -29,7 +29,8 @@ namespace titles {
 class TitlesController {
 public:
     explicit TitlesController(TitlesHost& host);
-    // Finishes every queued file write before it returns.
+    // Finishes every queued file write before it returns; a history read still on its way
+    // to the GUI thread is applied first, so entries recorded during it are written.
     ~TitlesController();
     TitlesController(const TitlesController&) = delete;
     TitlesController& operator=(const TitlesController&) = delete;
@@ -53,8 +54,7 @@ public:
     // The notification handler's recording step for a title: IsRepeatTitle, and when the
     // title is new SetNumber, AppendHistoryEntry and WritePlayHistory. True when recorded
     // (the caller then restarts the play time, TitleStartTime := now).
-    bool RecordTitle(const QString& station,
-                     const QDateTime& when = QDateTime::currentDateTime());
+    bool RecordTitle(const QString& station, const QDateTime& when = QDateTime::currentDateTime());
 
     // Reads ExWords.inf into the exclusion list; writes the current list when it cannot.
     void ReadExWords();
@@ -102,18 +102,22 @@ public:
 private:
     void postToGui(std::function<void()> call);
     void applyHistoryRead(std::optional<ListFile> read, qsizetype baseline, quint64 epoch);
+    void writeHistoryTo(const QString& path);
     void readWordList(const QString& path, QStringList& words, ListEncoding& encoding);
 
     TitlesHost& host_;
 
     // GUI-thread state.
-    QStringList history_;                 // heading, then two lines per entry
+    QStringList history_;  // heading, then two lines per entry
     ListEncoding historyEncoding_ = ListEncoding::Ansi;
-    int historyCounter_ = 0;              // HistoryCounter
-    int historyReadsInFlight_ = 0;        // history reads not yet applied
-    bool historyWriteHeld_ = false;       // a write was asked for while a read ran
-    quint64 historyClearEpoch_ = 0;       // counts ClearHistory calls
-    QString lastMarkedHeader_;            // LastMarkedHeader
+    int historyCounter_ = 0;          // HistoryCounter
+    int historyReadsInFlight_ = 0;    // history reads not yet applied
+    bool historyWriteHeld_ = false;   // a write was asked for while a read ran
+    quint64 historyClearEpoch_ = 0;   // counts ClearHistory calls
+    QString lastReadPath_;            // the newest history read: file, line count and
+    qsizetype lastReadBaseline_ = 0;  // clear count at its start
+    quint64 lastReadEpoch_ = 0;
+    QString lastMarkedHeader_;  // LastMarkedHeader
     QStringList favourites_;
     QStringList exWords_;
     ListEncoding exWordsEncoding_ = ListEncoding::Ansi;

@@ -108,5 +108,6 @@ TEST(TitlesListFile, AWriteThatFailsPartWayLeavesTheOldFileIntact) {
     EXPECT_FALSE(written);
     EXPECT_EQ(ReadBytes(path), before);
     // No half-written file is left beside it.
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("HistoryPlay.txt")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+              QStringList{QStringLiteral("HistoryPlay.txt")});
 }

@@ -18,7 +18,9 @@ QStringList HistoryOf(const QStringList& titles) {
     return h;
 }
 
-QString Repeat(QChar c, int n) { return QString(n, c); }
+QString Repeat(QChar c, int n) {
+    return QString(n, c);
+}
 
 }  // namespace
 
@@ -61,18 +63,63 @@ TEST(TitlesLogic, RepeatDecisionFollowsTheComparisonMode) {
         bool different;
     };
     const Case cases[] = {
-        {"transliterated repeat", 0, 5, {QStringLiteral("ivan - pesnya")}, QStringLiteral("Иван - Песня"), false},
-        {"distance at the threshold repeats", 0, 5, {QStringLiteral("Song")}, QStringLiteral("SongXXXXX"), false},
-        {"distance above the threshold is new", 0, 5, {QStringLiteral("Song")}, QStringLiteral("SongXXXXXX"), true},
-        {"difference at code unit 99 counts", 0, 0, {longA + QStringLiteral("x")}, longA + QStringLiteral("y"), true},
-        {"difference after code unit 99 is cut", 0, 0, {longA + QStringLiteral("xZ")}, longA + QStringLiteral("xY"), false},
-        {"first title of an empty history", 0, 9, {}, QStringLiteral("Последнее из прослушанного:"), true},
+        {"transliterated repeat",
+         0,
+         5,
+         {QStringLiteral("ivan - pesnya")},
+         QStringLiteral("Иван - Песня"),
+         false},
+        {"distance at the threshold repeats",
+         0,
+         5,
+         {QStringLiteral("Song")},
+         QStringLiteral("SongXXXXX"),
+         false},
+        {"distance above the threshold is new",
+         0,
+         5,
+         {QStringLiteral("Song")},
+         QStringLiteral("SongXXXXXX"),
+         true},
+        {"difference at code unit 99 counts",
+         0,
+         0,
+         {longA + QStringLiteral("x")},
+         longA + QStringLiteral("y"),
+         true},
+        {"difference after code unit 99 is cut",
+         0,
+         0,
+         {longA + QStringLiteral("xZ")},
+         longA + QStringLiteral("xY"),
+         false},
+        {"first title of an empty history",
+         0,
+         9,
+         {},
+         QStringLiteral("Последнее из прослушанного:"),
+         true},
         {"mode 1 compares case", 1, 5, {QStringLiteral("Song")}, QStringLiteral("song"), true},
         {"mode 1 equal", 1, 5, {QStringLiteral("Song")}, QStringLiteral("Song"), false},
-        {"mode 2: A B A", 2, 5, {QStringLiteral("A"), QStringLiteral("B")}, QStringLiteral("A"), false},
-        {"mode 2: A B C A", 2, 5, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, QStringLiteral("A"), true},
+        {"mode 2: A B A",
+         2,
+         5,
+         {QStringLiteral("A"), QStringLiteral("B")},
+         QStringLiteral("A"),
+         false},
+        {"mode 2: A B C A",
+         2,
+         5,
+         {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")},
+         QStringLiteral("A"),
+         true},
         {"mode 2 after a single entry", 2, 5, {QStringLiteral("A")}, QStringLiteral("B"), true},
-        {"negative mode never records", -1, 5, {QStringLiteral("A")}, QStringLiteral("Something else"), false},
+        {"negative mode never records",
+         -1,
+         5,
+         {QStringLiteral("A")},
+         QStringLiteral("Something else"),
+         false},
         {"negative mode, empty history", -1, 5, {}, QStringLiteral("First"), false},
         {"unknown mode never records", 3, 5, {QStringLiteral("A")}, QStringLiteral("B"), false},
     };
@@ -94,8 +141,8 @@ TEST(TitlesLogic, ExclusionAndSilentWordTests) {
     const Case cases[] = {
         {QStringLiteral("Artist - Song"), ex, false, false},
         {QStringLiteral("Реклама на радио"), ex, true, true},
-        {QStringLiteral("СуперРеклама!"), ex, true, true},          // inside a word
-        {QStringLiteral("только реклама"), ex, true, false},       // silent words keep case
+        {QStringLiteral("СуперРеклама!"), ex, true, true},    // inside a word
+        {QStringLiteral("только реклама"), ex, true, false},  // silent words keep case
         {QStringLiteral("  -  "), {}, true, false},
         {QStringLiteral("\t\r\n "), {}, true, false},
         {QString(), {}, true, false},
@@ -129,8 +176,8 @@ TEST(TitlesLogic, HistoryEntryLayoutAndNumbering) {
     struct Number {
         int lines, number;
     };
-    for (const Number& n : {Number{0, 1}, Number{1, 1}, Number{2, 1}, Number{3, 2}, Number{5, 3},
-                            Number{21, 11}}) {
+    for (const Number& n :
+         {Number{0, 1}, Number{1, 1}, Number{2, 1}, Number{3, 2}, Number{5, 3}, Number{21, 11}}) {
         EXPECT_EQ(HistoryNumberFor(n.lines), n.number) << n.lines;
     }
     const QDateTime when(QDate(2021, 3, 5), QTime(21, 14, 7));
@@ -155,7 +202,8 @@ TEST(TitlesLogic, FavouritesAreTheTitlesAfterMarkedHeaders) {
     QStringList history{HistoryHeading};
     for (int n = 1; n <= 8; ++n) {
         const QString h = HistoryHeader(n, QStringLiteral("d t"), QStringLiteral("St"));
-        history << (n == 3 || n == 7 ? MarkHeader(h) : h) << HistoryTitleLine(QStringLiteral("T%1").arg(n));
+        history << (n == 3 || n == 7 ? MarkHeader(h) : h)
+                << HistoryTitleLine(QStringLiteral("T%1").arg(n));
     }
     EXPECT_EQ(BuildFavourites(history),
               (QStringList{FavouritesHeading, QStringLiteral("1.\tT3"), QStringLiteral("2.\tT7")}));

@@ -1,5 +1,7 @@
 // The track-title duties against a fake window: recording, the history files, the start-up
 // read racing with new titles, favourites, the auto-mute, the history item and copy.
+#include "titles/titles_controller.h"
+
 #include <gtest/gtest.h>
 
 #include <QClipboard>
@@ -11,7 +13,6 @@
 
 #include "titles/list_file.h"
 #include "titles/title_logic.h"
-#include "titles/titles_controller.h"
 
 using namespace titles;
 
@@ -74,7 +75,8 @@ protected:
     }
 
     // Shows a title as the notification handler does and runs its recording step.
-    bool Play(TitlesController& c, const QString& t, const QString& station = QStringLiteral("St")) {
+    bool Play(TitlesController& c, const QString& t,
+              const QString& station = QStringLiteral("St")) {
         host.title = host.shown = t;
         return c.RecordTitle(station, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
     }
@@ -86,7 +88,9 @@ protected:
         }
     }
     QString FilePath(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
-    std::optional<ListFile> ReadFile(const char* name) const { return ReadListFile(FilePath(name)); }
+    std::optional<ListFile> ReadFile(const char* name) const {
+        return ReadListFile(FilePath(name));
+    }
     // The titles of a history, in order.
     static QStringList Titles(const QStringList& history) {
         QStringList t;
@@ -97,8 +101,8 @@ protected:
     void WriteHistory(const QStringList& titles, ListEncoding enc, const QList<int>& marked = {}) {
         QStringList h{HistoryHeading};
         for (int i = 0; i < titles.size(); ++i) {
-            const QString header = HistoryHeader(i + 1, QStringLiteral("01.01.2026 10:00:00"),
-                                                  QStringLiteral("Old"));
+            const QString header =
+                HistoryHeader(i + 1, QStringLiteral("01.01.2026 10:00:00"), QStringLiteral("Old"));
             h << (marked.contains(i + 1) ? MarkHeader(header) : header)
               << HistoryTitleLine(titles.at(i));
         }
@@ -135,8 +139,8 @@ TEST_F(TitlesControllerTest, NewTitlesAreRecordedOnceAndInOrder) {
     EXPECT_TRUE(h.at(1).startsWith(QStringLiteral("1.\t[")));
     EXPECT_TRUE(h.at(1).endsWith(QStringLiteral("]\t.::St::.")));
     EXPECT_TRUE(h.at(5).startsWith(QStringLiteral("3.\t[")));
-    EXPECT_EQ(Titles(h), (QStringList{QStringLiteral("Artist - Song"), QStringLiteral("Иван - Песня"),
-                                      QStringLiteral("Third")}));
+    EXPECT_EQ(Titles(h), (QStringList{QStringLiteral("Artist - Song"),
+                                      QStringLiteral("Иван - Песня"), QStringLiteral("Third")}));
     const std::optional<ListFile> file = ReadFile("HistoryPlay.txt");
     ASSERT_TRUE(file);
     EXPECT_EQ(file->lines, h);
@@ -173,8 +177,9 @@ TEST_F(TitlesControllerTest, HistoryKeepsItsEncodingWhenWrittenBack) {
         const std::optional<ListFile> file = ReadFile("HistoryPlay.txt");
         ASSERT_TRUE(file);
         EXPECT_EQ(file->encoding, enc);
-        EXPECT_EQ(Titles(file->lines), (QStringList{QStringLiteral("Старое"), QStringLiteral("Old two"),
-                                                    QStringLiteral("Новое")}));
+        EXPECT_EQ(Titles(file->lines),
+                  (QStringList{QStringLiteral("Старое"), QStringLiteral("Old two"),
+                               QStringLiteral("Новое")}));
         EXPECT_TRUE(file->lines.at(5).startsWith(QStringLiteral("3.\t")));
     }
 }
@@ -209,8 +214,9 @@ TEST_F(TitlesControllerTest, TitlesRecordedWhileTheStartupReadRunsAreKept) {
 
     Settle(c);
     const QStringList h = c.historyLines();
-    EXPECT_EQ(Titles(h), (QStringList{QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three"),
-                                      QStringLiteral("Fresh song"), QStringLiteral("Another one")}));
+    EXPECT_EQ(Titles(h),
+              (QStringList{QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three"),
+                           QStringLiteral("Fresh song"), QStringLiteral("Another one")}));
     ASSERT_EQ(h.size(), 11);
     EXPECT_TRUE(h.at(3).startsWith(QStringLiteral("2. >>\t")));
     EXPECT_TRUE(h.at(7).startsWith(QStringLiteral("4.\t")));
@@ -222,6 +228,21 @@ TEST_F(TitlesControllerTest, TitlesRecordedWhileTheStartupReadRunsAreKept) {
     // The renumbered entry counts as marked already.
     c.BitBtn1Click();
     EXPECT_EQ(c.historyLines(), h);
+}
+
+TEST_F(TitlesControllerTest, EndingDuringTheStartupReadStillWritesEverything) {
+    WriteHistory({QStringLiteral("One"), QStringLiteral("Two")}, ListEncoding::Ansi);
+    host.s.SaveHistoryCheck = 1;
+    {
+        TitlesController c(host);
+        c.ReadPlayHistory();
+        EXPECT_TRUE(Play(c, QStringLiteral("Fresh song")));
+    }  // the read's lines never reached the GUI thread
+    const std::optional<ListFile> file = ReadFile("HistoryPlay.txt");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(Titles(file->lines), (QStringList{QStringLiteral("One"), QStringLiteral("Two"),
+                                                QStringLiteral("Fresh song")}));
+    EXPECT_TRUE(file->lines.at(5).startsWith(QStringLiteral("3.\t")));
 }
 
 TEST_F(TitlesControllerTest, ClearedHistoryIgnoresAReadStillRunning) {
@@ -313,27 +334,33 @@ TEST_F(TitlesControllerTest, AutoMuteFollowsSilentWordsAndNeverLiftsAManualMute)
          {{Step::Title, QStringLiteral("Реклама на волне"), true, true},
           {Step::Title, QStringLiteral("Реклама снова"), true, true},
           {Step::Title, QStringLiteral("Artist - Song"), false, false}},
-         2, true},
+         2,
+         true},
         {"lower-case word does not mute",
          {{Step::Title, QStringLiteral("реклама"), false, false}},
-         0, false},
+         0,
+         false},
         {"manual mute stays",
          {{Step::UserToggle, {}, true, false},
           {Step::Title, QStringLiteral("Реклама"), true, false},
           {Step::Title, QStringLiteral("Song"), true, false}},
-         1, false},
+         1,
+         false},
         {"station change un-mutes step by step on the buffering text",
          {{Step::Title, QStringLiteral("Реклама"), true, true},
           {Step::StationChange, QStringLiteral("Буферизация ... 0%"), false, false}},
-         2, false},
+         2,
+         false},
         {"announced station name with a silent word mutes after buffering",
          {{Step::StationChange, QStringLiteral("Реклама FM"), true, true}},
-         1, false},
+         1,
+         false},
         {"manual un-mute during an advertisement lasts until the next title",
          {{Step::Title, QStringLiteral("Реклама 1"), true, true},
           {Step::UserToggle, {}, false, false},
           {Step::Title, QStringLiteral("Реклама 2"), true, true}},
-         3, false},
+         3,
+         false},
     };
     for (const Case& k : cases) {
         FakeHost h;

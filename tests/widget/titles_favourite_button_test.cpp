@@ -20,8 +20,8 @@ QIcon Solid(Qt::GlobalColor c) {
 
 QMouseEvent Mouse(QEvent::Type type, Qt::MouseButton button) {
     const QPointF at(3, 3);
-    return QMouseEvent(type, at, at, button, type == QEvent::MouseButtonRelease ? Qt::NoButton : button,
-                       Qt::NoModifier);
+    return QMouseEvent(type, at, at, button,
+                       type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
 }
 
 }  // namespace
