@@ -2,6 +2,12 @@
 
 #include "version.h"
 
-QString GetProductName() { return QStringLiteral("Tembrola"); }
-QString GetVersion() { return QStringLiteral(TEMBROLA_VERSION_TEXT); }
-QString GetWinVer() { return QStringLiteral("10"); }
+QString GetProductName() {
+    return QStringLiteral("Tembrola");
+}
+QString GetVersion() {
+    return QStringLiteral(TEMBROLA_VERSION_TEXT);
+}
+QString GetWinVer() {
+    return QStringLiteral("10");
+}

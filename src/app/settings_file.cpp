@@ -1,5 +1,8 @@
 #include "app/settings_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -12,8 +15,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "app/identity.h"
 #include "platform/atomic_file.h"
@@ -31,7 +32,9 @@ QString withSlash(QString path) {
     return path;
 }
 
-QString systemErrorText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+QString systemErrorText(int err) {
+    return QString::fromLocal8Bit(std::strerror(err));
+}
 
 // A whole decimal number with an optional sign; leading blanks are allowed, nothing may
 // follow the digits.
@@ -184,10 +187,9 @@ QString executableFolder(const ReadContext& ctx) {
 }
 
 QString documentsDataFolder(const ReadContext& ctx) {
-    const QString docs =
-        ctx.documentsFolder.isEmpty()
-            ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-            : ctx.documentsFolder;
+    const QString docs = ctx.documentsFolder.isEmpty()
+                             ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                             : ctx.documentsFolder;
     QString base = docs;
     while (base.endsWith(QLatin1Char('/'))) base.chop(1);
     return base + QStringLiteral("/Tembrola/");
@@ -208,7 +210,9 @@ QString defaultMyString(const ReadContext& ctx) {
     return s.leftJustified(19, QLatin1Char(' '));
 }
 
-int defaultTypeOpenDialog(const ReadContext& ctx) { return isXpOr2000(ctx) ? 0 : 1; }
+int defaultTypeOpenDialog(const ReadContext& ctx) {
+    return isXpOr2000(ctx) ? 0 : 1;
+}
 
 QByteArray formatSettings(const TSettings& s, const SettingsState& state, SettingsHost& host,
                           QPoint position) {

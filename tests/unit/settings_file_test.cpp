@@ -1,17 +1,18 @@
 // Settings.ini reader and writer against a fake window, in temporary folders.
+#include "app/settings_file.h"
+
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <functional>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include "app/settings_file.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -77,15 +78,36 @@ QList<QByteArray> linesOf(const QByteArray& bytes) {
 QByteArray freshFile(const QString& version) {
     const QString dp = QLocale::system().decimalPoint();
     const QString my = (QStringLiteral("Tembrola ") + version.left(8)).leftJustified(19, ' ');
-    const QStringList lines = {
-        "Left=10", "Top=20", "SpecType=1", "Volume=0" + dp + "2000", "RandInfo=1", "TopMost=0",
-        "AdressProxy=", "PortProxy=", "LoginProxy=", "UseProxy=0", "PasswordProxy=",
-        "SaveHistoryCheck=0", "FadeOut=1500", "FadeIn=4000", "MyString=" + my, "AutoRun=0",
-        "HideStart=0", "AutoRunStation=0", "AutoPlayStation=0", "LengthNameStationOnBtn=9",
-        "LevenIndexMax=5", "TypeCompare=0", "TypeOpenDialog=1 (0 -winxp_style, 1 -winvista_style)",
-        "BackUpCount=10", "PreLoading=50 (0..99)", "SystemSounds=1 (0 -off, 1 -on)",
-        "Portable=1 (0 -false, 1 -true)", "Window=0 (0 -full, 1 -short)", "RestartLostSignal=0",
-        "fft=1"};
+    const QStringList lines = {"Left=10",
+                               "Top=20",
+                               "SpecType=1",
+                               "Volume=0" + dp + "2000",
+                               "RandInfo=1",
+                               "TopMost=0",
+                               "AdressProxy=",
+                               "PortProxy=",
+                               "LoginProxy=",
+                               "UseProxy=0",
+                               "PasswordProxy=",
+                               "SaveHistoryCheck=0",
+                               "FadeOut=1500",
+                               "FadeIn=4000",
+                               "MyString=" + my,
+                               "AutoRun=0",
+                               "HideStart=0",
+                               "AutoRunStation=0",
+                               "AutoPlayStation=0",
+                               "LengthNameStationOnBtn=9",
+                               "LevenIndexMax=5",
+                               "TypeCompare=0",
+                               "TypeOpenDialog=1 (0 -winxp_style, 1 -winvista_style)",
+                               "BackUpCount=10",
+                               "PreLoading=50 (0..99)",
+                               "SystemSounds=1 (0 -off, 1 -on)",
+                               "Portable=1 (0 -false, 1 -true)",
+                               "Window=0 (0 -full, 1 -short)",
+                               "RestartLostSignal=0",
+                               "fft=1"};
     QByteArray out;
     for (const QString& l : lines) out += codepage::toAnsi(l) + "\r\n";
     return out;
@@ -145,9 +167,15 @@ TEST(SettingsFile, ReadsHandMadeFiles) {
     const QString dp = QLocale::system().decimalPoint();
     const std::vector<ReadCase> cases = {
         {"values and clamps",
-         fileWith({{1, "Left=-120"}, {3, "SpecType=25"}, {13, "FadeOut=15000"}, {14, "FadeIn=0"},
-                   {20, "LengthNameStationOnBtn=0"}, {21, "LevenIndexMax=7"}, {24, "BackUpCount=1"},
-                   {25, "PreLoading=5 (0..99)"}, {28, "Window=1 (0 -full, 1 -short)"},
+         fileWith({{1, "Left=-120"},
+                   {3, "SpecType=25"},
+                   {13, "FadeOut=15000"},
+                   {14, "FadeIn=0"},
+                   {20, "LengthNameStationOnBtn=0"},
+                   {21, "LevenIndexMax=7"},
+                   {24, "BackUpCount=1"},
+                   {25, "PreLoading=5 (0..99)"},
+                   {28, "Window=1 (0 -full, 1 -short)"},
                    {30, "fft=7"}}),
          [](const TSettings& s, const FakeHost& h, const SettingsState&) {
              EXPECT_EQ(s.Left, -120);
@@ -166,10 +194,16 @@ TEST(SettingsFile, ReadsHandMadeFiles) {
              EXPECT_EQ(h.fftItem, 1);
          }},
         {"upper clamps",
-         fileWith({{20, "LengthNameStationOnBtn=40"}, {21, "LevenIndexMax=9"}, {22, "TypeCompare=8"},
+         fileWith({{20, "LengthNameStationOnBtn=40"},
+                   {21, "LevenIndexMax=9"},
+                   {22, "TypeCompare=8"},
                    {23, "TypeOpenDialog=5 (0 -winxp_style, 1 -winvista_style)"},
-                   {24, "BackUpCount=30"}, {26, "SystemSounds=4"}, {6, "TopMost=3"},
-                   {5, "RandInfo=5"}, {16, "AutoRun=2"}, {25, "PreLoading=99 (0..99)"}}),
+                   {24, "BackUpCount=30"},
+                   {26, "SystemSounds=4"},
+                   {6, "TopMost=3"},
+                   {5, "RandInfo=5"},
+                   {16, "AutoRun=2"},
+                   {25, "PreLoading=99 (0..99)"}}),
          [](const TSettings& s, const FakeHost& h, const SettingsState&) {
              EXPECT_EQ(s.LengthNameStationOnBtn, 15);
              EXPECT_EQ(s.TypeCompare, 2);
@@ -184,8 +218,14 @@ TEST(SettingsFile, ReadsHandMadeFiles) {
              EXPECT_EQ(h.trackBar4, -100);
          }},
         {"bare values read like keyed ones",
-         fileWith({{1, "77"}, {2, "88"}, {3, "4"}, {4, "0" + dp.toUtf8() + "5"}, {5, "2"},
-                   {12, "1"}, {15, codepage::toAnsi(QStringLiteral("Моя станция"))}, {19, "12"}}),
+         fileWith({{1, "77"},
+                   {2, "88"},
+                   {3, "4"},
+                   {4, "0" + dp.toUtf8() + "5"},
+                   {5, "2"},
+                   {12, "1"},
+                   {15, codepage::toAnsi(QStringLiteral("Моя станция"))},
+                   {19, "12"}}),
          [](const TSettings& s, const FakeHost& h, const SettingsState&) {
              EXPECT_EQ(h.pos, QPoint(77, 88));
              EXPECT_EQ(s.SpecType, 4);
@@ -198,8 +238,7 @@ TEST(SettingsFile, ReadsHandMadeFiles) {
              EXPECT_EQ(s.MyString, QString("Моя станция").leftJustified(19, ' '));
              EXPECT_EQ(h.spectrumCaption, s.MyString);
          }},
-        {"default caption follows the version",
-         fileWith({{15, "MyString=Tembrola 0.1.0.0   "}}),
+        {"default caption follows the version", fileWith({{15, "MyString=Tembrola 0.1.0.0   "}}),
          [](const TSettings& s, const FakeHost&, const SettingsState&) {
              EXPECT_EQ(s.MyString, "Tembrola 1.9.3.0   ");
          }},
@@ -220,22 +259,20 @@ TEST(SettingsFile, ReadsHandMadeFiles) {
              EXPECT_EQ(s.PasswordProxy, QByteArray("a\0b\n\xe9", 5));
          }},
         {"proxy fields cut to their lengths, switch kept",
-         fileWith({{7, "AdressProxy=192.168.100.200:77"}, {8, "PortProxy=8080123"},
-                   {10, "UseProxy=1"}}),
+         fileWith(
+             {{7, "AdressProxy=192.168.100.200:77"}, {8, "PortProxy=8080123"}, {10, "UseProxy=1"}}),
          [](const TSettings& s, const FakeHost&, const SettingsState&) {
              EXPECT_EQ(s.AdressProxy, "192.168.100.200");
              EXPECT_EQ(s.PortProxy, "80801");
              EXPECT_EQ(s.UseProxy, 1);
          }},
-        {"no lines 29 and 30: values kept",
-         fileWith({}).mid(0, 28),
+        {"no lines 29 and 30: values kept", fileWith({}).mid(0, 28),
          [](const TSettings& s, const FakeHost&, const SettingsState&) {
              EXPECT_EQ(s.fft, 3);
              EXPECT_EQ(s.RestartLostSignal, 0);  // taken from N52 when written
          },
          [](TSettings& s, FakeHost&) { s.fft = 3; }},
-        {"restart on lost signal checks N52",
-         fileWith({{29, "RestartLostSignal=5"}}),
+        {"restart on lost signal checks N52", fileWith({{29, "RestartLostSignal=5"}}),
          [](const TSettings& s, const FakeHost& h, const SettingsState&) {
              EXPECT_TRUE(h.n52);
              EXPECT_EQ(s.RestartLostSignal, 1);
@@ -266,8 +303,10 @@ TEST(SettingsFile, ReadsHandMadeFiles) {
              EXPECT_EQ(h.n39Caption, "Станция выкл.");
          }},
         {"foreign binary file",
-         {QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe", 14), QByteArray(100000, 'x'),
-          QByteArray("\r\r\r"), QByteArray("PreLoading=-7")},
+         {QByteArray("\x7f"
+                     "ELF\x02\x01\x01\0\0\0\xff\xfe",
+                     14),
+          QByteArray(100000, 'x'), QByteArray("\r\r\r"), QByteArray("PreLoading=-7")},
          [](const TSettings& s, const FakeHost&, const SettingsState&) {
              EXPECT_EQ(s.SpecType, 1);
              EXPECT_EQ(s.Portable, 1);
@@ -316,8 +355,10 @@ TEST(SettingsFile, UnchangedPasswordIsWrittenBackByteForByte) {
     st.PasswordProxyChanged = true;
     ASSERT_TRUE(Writecfg(host, s, st, f.ctx));
     EXPECT_FALSE(st.PasswordProxyChanged);
-    EXPECT_EQ(linesOf(readAll(f.exeIni())).at(10), QByteArray("PasswordProxy=n\xb6" "ew"));
-    EXPECT_EQ(st.PasswordProxyStored, QByteArray("n\xb6" "ew"));
+    EXPECT_EQ(linesOf(readAll(f.exeIni())).at(10), QByteArray("PasswordProxy=n\xb6"
+                                                              "ew"));
+    EXPECT_EQ(st.PasswordProxyStored, QByteArray("n\xb6"
+                                                 "ew"));
 }
 
 TEST(SettingsFile, PortableZeroMovesToDocuments) {
@@ -391,7 +432,7 @@ TEST(SettingsFile, BinaryInAFolderWeCannotWriteKeepsDataInDocuments) {
 
 TEST(SettingsFile, UnwritableDataFolderRaisesTheSystemError) {
     Folders f;
-    f.ctx.exeFolder = f.root.path() + "/missing";     // not there: not writable
+    f.ctx.exeFolder = f.root.path() + "/missing";  // not there: not writable
     writeAll(f.root.path() + "/plainfile", "x");
     f.ctx.documentsFolder = f.root.path() + "/plainfile";  // Documents is not a folder
     FakeHost host;

@@ -1,12 +1,12 @@
 // The running-copy lock between processes, and the wait of a restarted copy.
-#include <gtest/gtest.h>
+#include "platform/single_instance.h"
 
-#include <QTemporaryDir>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/single_instance.h"
+#include <QTemporaryDir>
 
 namespace {
 
