@@ -94,6 +94,7 @@ QString volumeText(float volume) {
 
 bool readVolume(const QString& text, float& out) {
     QLocale locale = QLocale::system();
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
     const double v = locale.toDouble(text.trimmed(), &ok);
     if (!ok) return false;
@@ -120,16 +121,18 @@ QByteArray encodeStoredPassword(SettingsHost& host, const QByteArray& plain) {
     return codepage::toAnsi(scrambled);
 }
 
-// Creates the last level of the folder when it is missing.
+// Creates the folder when it is missing, with any missing parents (a fresh account may
+// have no Documents folder yet).
 bool ensureFolder(const QString& folder, QString* error) {
-    const QString path = folder.endsWith(QLatin1Char('/')) && folder.size() > 1
-                             ? folder.left(folder.size() - 1)
-                             : folder;
-    if (QFileInfo(path).isDir()) return true;
+    QString path = folder;
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
+    if (path.isEmpty() || QFileInfo(path).isDir()) return true;
+    const QString parent = QFileInfo(path).path();
+    if (parent != path && !ensureFolder(parent, error)) return false;
     if (::mkdir(QFile::encodeName(path).constData(), 0777) == 0) return true;
     const int err = errno;
     if (err == EEXIST && QFileInfo(path).isDir()) return true;
-    if (error) *error = systemErrorText(err);
+    if (error) *error = systemErrorText(err == EEXIST ? ENOTDIR : err);
     return false;
 }
 
@@ -182,8 +185,11 @@ ReadContext programReadContext() {
 }
 
 QString executableFolder(const ReadContext& ctx) {
-    return withSlash(ctx.exeFolder.isEmpty() ? QCoreApplication::applicationDirPath()
-                                             : ctx.exeFolder);
+    if (!ctx.exeFolder.isEmpty()) return withSlash(ctx.exeFolder);
+    QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    if (dir.isEmpty())  // no application object: ask the system for the running binary
+        dir = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).path();
+    return withSlash(dir);
 }
 
 QString documentsDataFolder(const ReadContext& ctx) {

@@ -9,6 +9,12 @@
 // and from other subsystems comes through SettingsHost, which TForm1 implements. Hooks of
 // subsystems that may not exist yet have empty default bodies, so a host overrides only
 // what it has.
+//
+// Use from the window: keep a SettingsState and a ReadContext (programReadContext(), or
+// one with ProgramVersion/WinVersion already computed) beside Settings; set
+// Settings.MyString = defaultMyString(ctx) and Settings.TypeOpenDialog =
+// defaultTypeOpenDialog(ctx) before the first Readcfg; catch SettingsIoError around it,
+// show e.message() in the standard error box and skip the rest of the creation.
 #include <QByteArray>
 #include <QPoint>
 #include <QString>

@@ -166,6 +166,12 @@ static QList<QByteArray> fileWith(std::initializer_list<std::pair<int, QByteArra
 TEST(SettingsFile, ReadsHandMadeFiles) {
     const QString dp = QLocale::system().decimalPoint();
     const std::vector<ReadCase> cases = {
+        {"grouped numbers are no volume",
+         fileWith({{4, "Volume=1" + QLocale::system().groupSeparator().toUtf8() + "000"}}),
+         [](const TSettings& s, const FakeHost& h, const SettingsState&) {
+             EXPECT_FLOAT_EQ(s.Volume, 0.2f);
+             EXPECT_EQ(h.trackBar1, 20);
+         }},
         {"values and clamps",
          fileWith({{1, "Left=-120"},
                    {3, "SpecType=25"},
@@ -428,6 +434,11 @@ TEST(SettingsFile, BinaryInAFolderWeCannotWriteKeepsDataInDocuments) {
     EXPECT_EQ(DataFolder(s, f.ctx), f.docs + "/Tembrola/");
     EXPECT_EQ(linesOf(readAll(f.docsIni())).size(), 30);
     EXPECT_FALSE(st.FolderSwitched);
+    // A fresh account without a Documents folder: it is made.
+    QDir(f.docs).removeRecursively();
+    TSettings s2;
+    ASSERT_NO_THROW(Readcfg(host, s2, st, f.ctx));
+    EXPECT_EQ(linesOf(readAll(f.docsIni())).size(), 30);
 }
 
 TEST(SettingsFile, UnwritableDataFolderRaisesTheSystemError) {
@@ -450,6 +461,24 @@ TEST(SettingsFile, UnwritableDataFolderRaisesTheSystemError) {
     FakeHost host2;
     TSettings s2;
     EXPECT_THROW(Readcfg(host2, s2, st, g.ctx), SettingsIoError);
+    // Ctrl+U meets the same error; the window is not left re-applying.
+    EXPECT_THROW(UpdateSettings(host2, s2, st, g.ctx), SettingsIoError);
+    EXPECT_FALSE(host2.reapplying);
+}
+
+TEST(SettingsFile, SystemFoldersAreTheBinarysAndTheXdgDocuments) {
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
+    const ReadContext ctx;  // no overrides
+    EXPECT_EQ(documentsDataFolder(ctx), home.path() + "/Documents/Tembrola/");
+    qputenv("HOME", oldHome);
+    if (oldConfig.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+    EXPECT_EQ(executableFolder(ctx), QString(TEMBROLA_BINARY_DIR) + "/tests/");
 }
 
 // A write that fails half-way (here: the file size limit, like a full disk) leaves the
