@@ -142,11 +142,12 @@ bool writeSettings(SettingsHost& host, TSettings& settings, SettingsState& state
     const QString folder = DataFolder(settings, ctx);
     if (!ensureFolder(folder, error)) return false;
     settings.RestartLostSignal = host.n52Checked() ? 1 : 0;
-    const QByteArray bytes = formatSettings(settings, state, host, host.windowPosition());
+    // An edited password is scrambled once; its stored form is what the file holds from now.
     if (state.PasswordProxyChanged) {
         state.PasswordProxyStored = encodeStoredPassword(host, settings.PasswordProxy);
         state.PasswordProxyChanged = false;
     }
+    const QByteArray bytes = formatSettings(settings, state, host, host.windowPosition());
     return writeFileAtomically(folder + kSettingsName, bytes, error);
 }
 
