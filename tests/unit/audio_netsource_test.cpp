@@ -3,8 +3,18 @@
 // nested playlists, errors), backpressure, abort and the proxy.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,6 +32,8 @@ using audio::NetSource;
 using testsupport::MiniHttpServer;
 using testsupport::Script;
 using Clock = std::chrono::steady_clock;
+
+extern "C" char** environ;
 
 std::string audioBytes(size_t n) {
     std::string s;
@@ -353,6 +365,51 @@ TEST(NetSource, ProxyWithCredentials) {
     EXPECT_EQ(req[0].rfind("GET http://radio.invalid/stream HTTP/1.1\r\n", 0), 0u) << req[0];
     EXPECT_NE(req[0].find("\r\nProxy-Authorization: Basic dXNlcjpwQHNzOnc="), std::string::npos)
         << req[0];
+}
+
+bool canConnect(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// An HTTPS server with a self-signed certificate (openssl s_server) must be refused: with
+// the certificate check off its status page would come through as a web page instead.
+TEST(NetSource, HttpsRejectsAnUntrustedCertificate) {
+    if (std::system("openssl version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no openssl";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tembrola-tls-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string cert = (dir / "cert.pem").string(), key = (dir / "key.pem").string();
+    const std::string req = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 "
+                            "-nodes -days 1 -subj /CN=127.0.0.1 -batch -keyout '" + key +
+                            "' -out '" + cert + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(req.c_str()), 0);
+
+    const int port = deadPort();
+    const std::string accept = "127.0.0.1:" + std::to_string(port);
+    std::vector<std::string> args = {"openssl", "s_server", "-quiet", "-www", "-accept", accept,
+                                     "-cert", cert, "-key", key};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawnp(&pid, "openssl", nullptr, nullptr, argv.data(), environ), 0);
+    for (int i = 0; i < 300 && !canConnect(port); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+    NetSource s;
+    EXPECT_EQ(s.open("https://127.0.0.1:" + std::to_string(port) + "/", config(3000), nullptr,
+                     nullptr),
+              BASS_ERROR_FILEOPEN);
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
