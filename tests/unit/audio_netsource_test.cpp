@@ -114,6 +114,10 @@ TEST(NetSource, ErrorCodes) {
     srv.route("/to-ftp", Script::reply("HTTP/1.1 302 Found", {"Location: ftp://127.0.0.1/x"}, ""));
     srv.route("/redirect-loop", Script::reply("HTTP/1.1 302 Found", {"Location: /redirect-loop"}, ""));
     srv.route("/silent", Script().hold(8000));
+    Script trickle;  // a playlist one byte at a time, each well within the timeout
+    trickle.send("HTTP/1.1 200 OK\r\nContent-Type: audio/x-mpegurl\r\n\r\n");
+    for (char c : std::string("#EXTM3U\nhttp://127.0.0.1:1/x\n")) trickle.pause(300).send(std::string(1, c));
+    srv.route("/trickle.m3u", trickle);
     srv.route("/headers-only", Script().send("ICY 200 OK\r\nicy-metaint: 8192\r\n\r\n").hold(8000));
 
     struct Row {
@@ -137,6 +141,7 @@ TEST(NetSource, ErrorCodes) {
         {"endless redirects", srv.url("/redirect-loop"), true, BASS_ERROR_FILEOPEN},
         {"no answer at all", srv.url("/silent"), true, BASS_ERROR_TIMEOUT},
         {"headers, then nothing", srv.url("/headers-only"), true, BASS_ERROR_TIMEOUT},
+        {"playlist trickling in", srv.url("/trickle.m3u"), true, BASS_ERROR_TIMEOUT},
         {"not a web link", "file:///etc/passwd", true, BASS_ERROR_FILEOPEN},
     };
     for (const Row& r : rows) {
