@@ -1,12 +1,13 @@
 #include "app/entry.h"
 
 #include <QApplication>
-#include <QMainWindow>
+
+#include "app/tform1.h"
 
 int tembrolaMain(int argc, char** argv) {
     QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle("Tembrola");
-    w.show();
+    // The window hides into the tray instead of closing; only the exit command ends the run.
+    QApplication::setQuitOnLastWindowClosed(false);
+    TForm1 w;  // builds the window and runs its creation sequence
     return app.exec();
 }
