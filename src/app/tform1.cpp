@@ -186,7 +186,7 @@ void TForm1::N1Click() {
     if (!N1IsExit()) {
         // Stop form: switch the radio off.
         const HSTREAM h = StreamHandle.exchange(0);
-        if (h != 0) BASS_StreamFree(h);
+        if (h != 0) freeStream(h);
         SilentFix();
         TrayIcon1->setToolTip(ProductName);
         ComBackFontColor();

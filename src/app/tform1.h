@@ -188,6 +188,7 @@ private:
     void CheckAutoRun();            // autorun: N34 and the autostart entry
     void unregautorun();            // autorun: removes the autostart entry
     void bassdeactivate();          // playback: releases the audio output
+    void freeStream(HSTREAM h);     // engine: frees a stream (BASS_StreamFree)
     void SilentFix();               // titles: the idle display
     void ComBackFontColor();        // stations: normal look of the active button
     void stopTrayAnimation();       // titles: the tray icon stops animating

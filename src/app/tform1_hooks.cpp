@@ -87,6 +87,8 @@ void TForm1::unregautorun() {}
 
 void TForm1::bassdeactivate() {}
 
+void TForm1::freeStream(HSTREAM) {}
+
 // ---- Titles ----------------------------------------------------------------------------------
 
 void TForm1::SilentFix() {}
