@@ -328,7 +328,7 @@ QList<QIcon> stationLogos() {
                 p.drawLine(QPointF(7, 8.5), QPointF(7, 14));
             }
             QFont f(QStringLiteral("Sans"));
-            f.setPixelSize(10);
+            f.setPixelSize(9);
             f.setBold(true);
             p.setFont(f);
             p.setPen(c);

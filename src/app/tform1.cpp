@@ -180,7 +180,7 @@ void TForm1::FormDestroy() {
 
 // ---- Commands --------------------------------------------------------------------------------
 
-bool TForm1::N1IsExit() const { return N[1]->text() == QLatin1String("Выход"); }
+bool TForm1::N1IsExit() const { return N[1]->text() == QStringLiteral("Выход"); }
 
 void TForm1::N1Click() {
     if (!N1IsExit()) {
@@ -234,7 +234,7 @@ void TForm1::SetExit() {
 }
 
 void TForm1::N2Click() {
-    if (N[2]->text() == QLatin1String("Скрыть")) {
+    if (N[2]->text() == QStringLiteral("Скрыть")) {
         hide();
         WindowShown = 0;
         N[2]->setText(QStringLiteral("Развернуть"));

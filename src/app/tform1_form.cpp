@@ -82,8 +82,12 @@ void TForm1::buildForm() {
     setFixedSize(294, 267);
     move(-300, -300);  // design position, outside the screen until the settings place it
     setWindowIcon(Image1Icon);
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPointSize(8);
+    // The small 8-point sans-serif face of the layout (11 px); the first family present wins.
+    QFont f;
+    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                   QStringLiteral("Arial"), QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica"),
+                   QStringLiteral("DejaVu Sans")});
+    f.setPixelSize(11);
     f.setStyleHint(QFont::SansSerif);
     setFont(f);
     setAutoFillBackground(true);
@@ -178,7 +182,7 @@ void TForm1::buildForm() {
     Memo1->viewport()->setAutoFillBackground(false);
     Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     setHint(Memo1, QStringLiteral("Название исполнителя, трека и радиостанции"));
-    BitBtn1 = place(new QPushButton(GroupBox3), "BitBtn1", 136, 0, 18, 15);
+    BitBtn1 = place(new QPushButton(GroupBox3), "BitBtn1", 118, 0, 18, 15);
     BitBtn1->setEnabled(false);
     BitBtn1->setFocusPolicy(Qt::NoFocus);
     BitBtn1->setFlat(true);
@@ -305,7 +309,7 @@ void TForm1::buildForm() {
     auto submenu = [this](QMenu* parent, int n, const QString& caption, const char* menuName,
                           const QString& hint = {}, const QKeySequence& keys = {}) {
         auto* m = new QMenu(caption, this);
-        m->setObjectName(QString::fromLatin1(menuName));
+        m->setObjectName(QString::fromUtf8(menuName));
         m->setToolTipsVisible(true);
         QAction* a = m->menuAction();
         if (n > 0) {
