@@ -38,8 +38,10 @@ void TForm1::FormCreate() {
     // are skipped and the window stays as the completed steps left it.
     try {
         runCreationSteps();
+    } catch (const SettingsIoError& e) {
+        QMessageBox::critical(this, ProductName, e.message());
     } catch (const std::exception& e) {
-        QMessageBox::critical(this, ProductName, QString::fromLocal8Bit(e.what()));
+        QMessageBox::critical(this, ProductName, QString::fromUtf8(e.what()));
     }
     creationDone_ = true;
 }

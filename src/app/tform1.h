@@ -33,10 +33,11 @@
 #include <mutex>
 
 #include "app/settings.h"
+#include "app/settings_file.h"
 #include "audio/bass.h"
 #include "shell/ttrackbar.h"
 
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, public SettingsHost {
     Q_OBJECT
 public:
     // Run: build the form and run the creation sequence (the program's window).
@@ -96,6 +97,9 @@ public:
 
     // ---- Shared state (GUI thread unless marked) ---------------------------------------
     TSettings Settings;
+    SettingsState SettingsFileState;  // stored password form and the settings flags
+    // Identity and folders handed to the settings reader (tests point the folders elsewhere).
+    ReadContext SettingsContext;
     std::atomic<HSTREAM> StreamHandle{0};  // written by the connection worker
     // "flac" or "mp3"; replaced by the worker, read by the GUI thread: use the accessors.
     QString streamKind() const;
@@ -127,7 +131,7 @@ public:
     void SetOff();       // N1 becomes the stop command
     void SetExit();      // N1 becomes the exit command
     bool N1IsExit() const;  // N1 shows its exit form
-    void restart();      // start a new copy that resumes the station, and quit
+    void restart() override;  // start a new copy that resumes the station, and quit
     void Focus();        // bring the window forward with no control focused
     bool FixPlayExists() const;  // the restart marker fixplay.tmp is in the data folder
     // The data folder, always ending with '/'.
@@ -145,6 +149,22 @@ public:
     static QString hintOf(const QObject* o);
     static void setHint(QWidget* w, const QString& hint, bool toolTip = true);
     static void setHint(QAction* a, const QString& hint);
+
+    // ---- What the settings file needs from the window (tform1_settings.cpp) --------------
+    QPoint windowPosition() const override;
+    void moveWindow(int left, int top) override;
+    void CenterWindow() override;
+    void setOuterHeight(int height) override;
+    int outerHeight() const;  // client height plus the layout's 41 pixels of frame
+    void setTrackBar1(int position) override;
+    void setTrackBar4(int position) override;
+    void setN39(bool checked, const QString& caption, const QString& hint) override;
+    bool n52Checked() const override;
+    void setN52Checked(bool checked) override;
+    void checkFftItem(int quality) override;
+    void checkN23() override;
+    bool nothingPlayedYet() const override { return NothingPlayedYet; }
+    void setReapplying(bool on) override { Reapplying = on; }
 
     static inline const QString TuningText = QStringLiteral("Настраиваемся на волну радиостанции ");
     // 36 blanks, "[", 9 blanks, "]", 3 blanks and "Play Time ".
@@ -175,6 +195,7 @@ private:
     void installSliderFrameProc();  // window shell: slider frames painted away
     void Readcfg();                 // settings: read or create Settings.ini and apply it
     void Writecfg();                // settings: write Settings.ini
+    ReadContext readContext() const;
     void ReadCfgStBtn();            // stations: per-button files
     void BitmapOnSB14();            // stations: logo of button 14
     void BitmapOnSB16();            // stations: logo of button 16
@@ -185,7 +206,7 @@ private:
     int ReadBtnPlay();              // stations: station number of fixplay.tmp, file deleted
     void WriteBtnPlay();            // stations: writes fixplay.tmp for ActiveStation
     void playSB();                  // stations: presses and plays StartStation
-    void CheckAutoRun();            // autorun: N34 and the autostart entry
+    void CheckAutoRun() override;   // autorun: N34 and the autostart entry
     void unregautorun();            // autorun: removes the autostart entry
     void bassdeactivate();          // playback: releases the audio output
     void freeStream(HSTREAM h);     // engine: frees a stream (BASS_StreamFree)

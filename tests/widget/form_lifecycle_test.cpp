@@ -6,14 +6,37 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "app/tform1.h"
 
 namespace {
 
-TEST(FormLifecycle, CreationSetsIdentityTextsPicturesAndStartState) {
-    TForm1 form;
+// A window whose data folders are a fresh temporary folder.
+class FormLifecycle : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString folder() const { return dir.path() + QLatin1Char('/'); }
+    void prepare(TForm1& form) {
+        form.SettingsContext.exeFolder = dir.path();
+        form.SettingsContext.documentsFolder = dir.path() + QStringLiteral("/Documents");
+    }
+    QByteArray settingsFile() const {
+        QFile f(folder() + QStringLiteral("Settings.ini"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void writeSettingsFile(const QByteArray& content) {
+        QFile f(folder() + QStringLiteral("Settings.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    }
+};
+
+TEST_F(FormLifecycle, CreationSetsIdentityTextsPicturesAndStartState) {
+    TForm1 form{nullptr, TForm1::Creation::FormOnly};
+    prepare(form);
+    form.FormCreate();
     EXPECT_TRUE(form.creationDone());
     EXPECT_TRUE(form.windowTitle().startsWith(QStringLiteral("Tembrola ")));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Tembrola ") + form.ProgramVersion);
@@ -42,18 +65,71 @@ TEST(FormLifecycle, CreationSetsIdentityTextsPicturesAndStartState) {
     for (QTimer* t : {form.Timer1, form.Timer4, form.Timer7, form.Timer9}) EXPECT_FALSE(t->isActive());
 }
 
-TEST(FormLifecycle, StartHiddenLeavesTheWindowInTheTray) {
-    TForm1 form{nullptr, TForm1::Creation::FormOnly};
-    form.Settings.HideStart = 1;
-    form.FormCreate();
-    if (form.Settings.HideStart != 1) GTEST_SKIP() << "the settings file of the data folder decides";
-    EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(form.WindowShown, 0);
-    EXPECT_EQ(form.N[2]->text(), QStringLiteral("Развернуть"));
-    EXPECT_EQ(form.N[33]->text(), QStringLiteral("Развернуть"));
+TEST_F(FormLifecycle, FirstStartWritesThirtyLinesAndCentresTheWindow) {
+    {
+        TForm1 form{nullptr, TForm1::Creation::FormOnly};
+        prepare(form);
+        form.FormCreate();
+        EXPECT_EQ(form.DataFolder(), folder());
+        EXPECT_EQ(settingsFile().count("\r\n"), 30);
+        EXPECT_GE(form.pos().x(), 0);  // no longer at the design position outside the screen
+        EXPECT_EQ(form.outerHeight(), 308);
+    }
+    EXPECT_EQ(settingsFile().count("\r\n"), 30);  // written again on destruction
 }
 
-TEST(FormLifecycle, CloseRequestsHideIntoTheTrayAndBringTheWindowBack) {
+TEST_F(FormLifecycle, StartHiddenLeavesTheWindowInTheTrayUnlessARestartMarkerExists) {
+    {
+        TForm1 first{nullptr, TForm1::Creation::FormOnly};
+        prepare(first);
+        first.FormCreate();
+    }
+    QByteArray content = settingsFile();
+    ASSERT_TRUE(content.contains("HideStart=0"));
+    writeSettingsFile(content.replace("HideStart=0", "HideStart=1"));
+
+    for (bool marker : {false, true}) {
+        SCOPED_TRACE(marker);
+        if (marker) {
+            QFile f(folder() + QStringLiteral("fixplay.tmp"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("3\r\n");
+        }
+        TForm1 form{nullptr, TForm1::Creation::FormOnly};
+        prepare(form);
+        form.FormCreate();
+        EXPECT_EQ(form.Settings.HideStart, 1);  // kept for the next start either way
+        EXPECT_EQ(form.N[33]->text(), QStringLiteral("Развернуть"));
+        EXPECT_EQ(form.isVisible(), marker);
+        EXPECT_EQ(form.WindowShown, marker ? 1 : 0);
+        EXPECT_EQ(form.N[2]->text(), marker ? QStringLiteral("Скрыть") : QStringLiteral("Развернуть"));
+    }
+    QFile::remove(folder() + QStringLiteral("fixplay.tmp"));
+}
+
+TEST_F(FormLifecycle, SettingsErrorIsShownAndSkipsTheRemainingSteps) {
+    // Settings.ini is a folder: it can be neither created nor opened.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Settings.ini")));
+    TForm1 form{nullptr, TForm1::Creation::FormOnly};
+    prepare(form);
+    QString shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            EXPECT_EQ(box->icon(), QMessageBox::Critical);
+            box->done(0);
+        }
+    });
+    poll.start(20);
+    form.FormCreate();
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(form.creationDone());
+    EXPECT_TRUE(form.MainHint.isEmpty());  // step 16 never ran
+    EXPECT_TRUE(form.isVisible());         // step 13 had shown the window
+}
+
+TEST_F(FormLifecycle, CloseRequestsHideIntoTheTrayAndBringTheWindowBack) {
     TForm1 form{nullptr, TForm1::Creation::FormOnly};
     form.show();
     EXPECT_FALSE(form.close());  // refused
@@ -69,7 +145,7 @@ TEST(FormLifecycle, CloseRequestsHideIntoTheTrayAndBringTheWindowBack) {
     EXPECT_EQ(form.N[2]->icon().pixmap(16).toImage(), form.ImageList2[4].pixmap(16).toImage());
 }
 
-TEST(FormLifecycle, StopFormReleasesTheStationAndReturnsToTheExitForm) {
+TEST_F(FormLifecycle, StopFormReleasesTheStationAndReturnsToTheExitForm) {
     for (bool outputOpen : {false, true}) {
         SCOPED_TRACE(outputOpen);
         TForm1 form{nullptr, TForm1::Creation::FormOnly};
@@ -116,7 +192,7 @@ int runExit(TForm1& form, QMessageBox::StandardButton answer, bool* asked) {
     return QCoreApplication::exec();
 }
 
-TEST(FormLifecycle, ExitFormQuitsAndAsksAboutAutorunOnlyWhenItIsOn) {
+TEST_F(FormLifecycle, ExitFormQuitsAndAsksAboutAutorunOnlyWhenItIsOn) {
     struct Case {
         int autoRun;
         QMessageBox::StandardButton answer;
@@ -139,8 +215,9 @@ TEST(FormLifecycle, ExitFormQuitsAndAsksAboutAutorunOnlyWhenItIsOn) {
     }
 }
 
-TEST(FormLifecycle, FixPlayExistsLooksForTheMarkerInTheDataFolder) {
+TEST_F(FormLifecycle, FixPlayExistsLooksForTheMarkerInTheDataFolder) {
     TForm1 form{nullptr, TForm1::Creation::FormOnly};
+    prepare(form);
     form.Settings.Portable = 1;
     const QString marker = form.DataFolder() + QStringLiteral("fixplay.tmp");
     ASSERT_TRUE(form.DataFolder().endsWith(QLatin1Char('/')));
