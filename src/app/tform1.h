@@ -176,15 +176,6 @@ public:
     static inline const QString SilenceText = QStringLiteral("Тишина в эфире");
     static inline const QColor ActiveColour = QColor(208, 97, 43);
 
-protected:
-    void closeEvent(QCloseEvent* e) override;
-    void showEvent(QShowEvent* e) override;
-
-private:
-    void buildForm();        // tform1_form.cpp: every control, menu, timer and the tray icon
-    void buildPictures();    // tform1_form.cpp: image lists and pictures
-    void runCreationSteps();
-
     // ---- Steps of other subsystems called by the lifecycle. Each does nothing until its
     // subsystem supplies it (defaults in tform1_hooks.cpp; move a definition out of that
     // file into the subsystem's own file when implementing it).
@@ -193,8 +184,8 @@ private:
     void installAppHintHook();      // window shell: hint changes go to the status line
     void installAppMessageHook();   // window shell: application-wide message hook
     void installSliderFrameProc();  // window shell: slider frames painted away
-    void Readcfg();                 // settings: read or create Settings.ini and apply it
-    void Writecfg();                // settings: write Settings.ini
+    void Readcfg();                 // settings file (tform1_settings.cpp): read or create and apply
+    void Writecfg();                // settings file (tform1_settings.cpp): write
     ReadContext readContext() const;
     void ReadCfgStBtn();            // stations: per-button files
     void BitmapOnSB14();            // stations: logo of button 14
@@ -213,6 +204,15 @@ private:
     void SilentFix();               // titles: the idle display
     void ComBackFontColor();        // stations: normal look of the active button
     void stopTrayAnimation();       // titles: the tray icon stops animating
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void buildForm();        // tform1_form.cpp: every control, menu, timer and the tray icon
+    void buildPictures();    // tform1_form.cpp: image lists and pictures
+    void runCreationSteps();
 
     bool creationDone_ = false;
     bool destroyed_ = false;
