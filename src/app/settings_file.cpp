@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/identity.h"
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
 
@@ -168,6 +169,14 @@ QList<QByteArray> readLines(QFile& file, QString* error) {
 }
 
 }  // namespace
+
+ReadContext programReadContext() {
+    ReadContext ctx;
+    ctx.ProductName = GetProductName();
+    ctx.ProgramVersion = GetVersion();
+    ctx.WinVersion = GetWinVer();
+    return ctx;
+}
 
 QString executableFolder(const ReadContext& ctx) {
     return withSlash(ctx.exeFolder.isEmpty() ? QCoreApplication::applicationDirPath()

@@ -90,6 +90,9 @@ struct ReadContext {
     QString documentsFolder;       // override of the Documents folder (tests)
 };
 
+// The context of this program: identity from the build, the system's folders.
+ReadContext programReadContext();
+
 // State of the settings file besides the record itself.
 struct SettingsState {
     // Value part of the password line exactly as last read (or last written after a
