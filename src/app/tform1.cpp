@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <exception>
 
+#include "app/identity.h"
 #include "platform/skip_taskbar.h"
 
 TForm1::TForm1(QWidget* parent, Creation creation) : QWidget(parent) {
@@ -48,9 +49,9 @@ void TForm1::FormCreate() {
 
 void TForm1::runCreationSteps() {
     // 1. Identity texts.
-    ProgramVersion = GetVersion();
-    WinVersion = GetWinVer();
-    ProductName = QStringLiteral("Tembrola");
+    ProgramVersion = ::GetVersion();
+    WinVersion = ::GetWinVer();
+    ProductName = ::GetProductName();
     // 2. Caption and the idle tray hint.
     setWindowTitle(ProductName + QLatin1Char(' ') + ProgramVersion);
     TrayIcon1->setToolTip(ProductName);

@@ -179,8 +179,6 @@ public:
     // ---- Steps of other subsystems called by the lifecycle. Each does nothing until its
     // subsystem supplies it (defaults in tform1_hooks.cpp; move a definition out of that
     // file into the subsystem's own file when implementing it).
-    QString GetVersion();           // identity: four-part program version
-    QString GetWinVer();            // identity: short system version name
     void installAppHintHook();      // window shell: hint changes go to the status line
     void installAppMessageHook();   // window shell: application-wide message hook
     void installSliderFrameProc();  // window shell: slider frames painted away

@@ -2,19 +2,6 @@
 // (or the least that keeps the window usable) until its subsystem supplies it: the
 // subsystem then removes the definition here and defines the member in its own file.
 #include "app/tform1.h"
-#include "version.h"
-
-// ---- Identity --------------------------------------------------------------------------------
-
-QString TForm1::GetVersion() {
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg(TEMBROLA_VERSION_MAJOR)
-        .arg(TEMBROLA_VERSION_MINOR)
-        .arg(TEMBROLA_VERSION_PATCH)
-        .arg(TEMBROLA_VERSION_TWEAK + 0);
-}
-
-QString TForm1::GetWinVer() { return QStringLiteral("10"); }
 
 // ---- Window shell ----------------------------------------------------------------------------
 
