@@ -263,7 +263,7 @@ void TForm1::restart() {
     // The new copy waits for this process to end before its single-instance check, so it
     // neither meets the second-copy question nor reads a half-written Settings.ini.
     QProcess p;
-    p.setProgram(QCoreApplication::applicationFilePath());
+    p.setProgram(RestartProgram.isEmpty() ? QCoreApplication::applicationFilePath() : RestartProgram);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TEMBROLA_WAIT_PID"), QString::number(QCoreApplication::applicationPid()));
     p.setProcessEnvironment(env);

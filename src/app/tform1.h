@@ -132,6 +132,7 @@ public:
     void SetExit();      // N1 becomes the exit command
     bool N1IsExit() const;  // N1 shows its exit form
     void restart() override;  // start a new copy that resumes the station, and quit
+    QString RestartProgram;   // what restart() starts; empty: this program's own executable
     void Focus();        // bring the window forward with no control focused
     bool FixPlayExists() const;  // the restart marker fixplay.tmp is in the data folder
     // The data folder, always ending with '/'.

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include "app/tform1.h"
@@ -231,6 +232,32 @@ TEST_F(FormLifecycle, FixPlayExistsLooksForTheMarkerInTheDataFolder) {
     EXPECT_TRUE(form.FixPlayExists());
     QFile::remove(marker);
     EXPECT_FALSE(form.FixPlayExists());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FormLifecycle, RestartStartsANewCopyThatWaitsForThisOneAndQuits) {
+    // A stand-in for the program's executable records what it was started with.
+    const QString program = dir.path() + QStringLiteral("/copy.sh");
+    {
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho \"$TEMBROLA_WAIT_PID $#\" > \"$(dirname \"$0\")/started.txt\"\n");
+    }
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    TForm1 form{nullptr, TForm1::Creation::FormOnly};
+    prepare(form);
+    form.RestartProgram = program;
+    QTimer::singleShot(0, &form, [&form] { form.restart(); });
+    QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);  // the quit request was posted
+
+    QFile started(folder() + QStringLiteral("started.txt"));
+    for (int i = 0; i < 250 && started.size() == 0; ++i) QThread::msleep(20);
+    ASSERT_TRUE(started.open(QIODevice::ReadOnly));
+    EXPECT_EQ(started.readAll().trimmed(), QByteArray::number(QCoreApplication::applicationPid()) + " 0");
 }
 
 }  // namespace
