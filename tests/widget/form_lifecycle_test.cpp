@@ -261,3 +261,54 @@ TEST_F(FormLifecycle, RestartStartsANewCopyThatWaitsForThisOneAndQuits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FormLifecycle, OpenAsTextUsesTheDefaultTextApplicationWhateverTheExtension) {
+    // A desktop of our own: one application, the default for text/plain, that records the
+    // file it was given.
+    const QString apps = dir.path() + QStringLiteral("/data/applications");
+    ASSERT_TRUE(QDir().mkpath(apps));
+    ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/config")));
+    const QString recorder = dir.path() + QStringLiteral("/editor.sh");
+    {
+        QFile f(recorder);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/opened.txt\"\n");
+    }
+    QFile::setPermissions(recorder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    {
+        QFile f(apps + QStringLiteral("/tembrola-test-editor.desktop"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Desktop Entry]\nType=Application\nName=Test editor\nMimeType=text/plain;\nExec=" +
+                recorder.toUtf8() + " %f\n");
+    }
+    {
+        QFile f(dir.path() + QStringLiteral("/config/mimeapps.list"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Default Applications]\ntext/plain=tembrola-test-editor.desktop\n");
+    }
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_DATA_HOME", (dir.path() + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (dir.path() + QStringLiteral("/config")).toUtf8());
+
+    // A settings file: its extension is not one of text files.
+    const QString file = dir.path() + QStringLiteral("/Settings.ini");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString oldCurrent = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    TForm1::OpenAsText(QStringLiteral("Settings.ini"));  // relative names are made absolute
+    QDir::setCurrent(oldCurrent);
+
+    QFile opened(dir.path() + QStringLiteral("/opened.txt"));
+    for (int i = 0; i < 500 && opened.size() == 0; ++i) QThread::msleep(20);
+    qputenv("XDG_DATA_HOME", oldData);
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(opened.readAll()), file);
+}
+
+}  // namespace
