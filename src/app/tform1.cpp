@@ -17,6 +17,9 @@
 
 TForm1::TForm1(QWidget* parent, Creation creation) : QWidget(parent) {
     buildForm();
+    // The window's own commands; the other items are connected by their subsystems.
+    connect(N[1], &QAction::triggered, this, &TForm1::N1Click);
+    connect(N[2], &QAction::triggered, this, &TForm1::N2Click);
     if (creation == Creation::Run) FormCreate();
 }
 

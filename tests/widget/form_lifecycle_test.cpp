@@ -139,7 +139,7 @@ TEST_F(FormLifecycle, CloseRequestsHideIntoTheTrayAndBringTheWindowBack) {
     EXPECT_EQ(form.N[2]->text(), QStringLiteral("Развернуть"));
     EXPECT_EQ(form.N[2]->icon().pixmap(16).toImage(), form.ImageList2[5].pixmap(16).toImage());
 
-    form.N2Click();
+    form.N[2]->trigger();  // "Развернуть" of the tray menu
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.WindowShown, 1);
     EXPECT_EQ(form.N[2]->text(), QStringLiteral("Скрыть"));
@@ -175,7 +175,7 @@ TEST_F(FormLifecycle, StopFormReleasesTheStationAndReturnsToTheExitForm) {
 // Runs the exit command inside the event loop; the loop ends by the posted quit request
 // (return 0) or, if nothing quits, by the safety timer (return 99).
 int runExit(TForm1& form, QMessageBox::StandardButton answer, bool* asked) {
-    QTimer::singleShot(0, &form, [&form] { form.N1Click(); });
+    QTimer::singleShot(0, &form, [&form] { form.N[1]->trigger(); });
     QTimer answerer;
     answerer.setInterval(20);
     QObject::connect(&answerer, &QTimer::timeout, [&] {
