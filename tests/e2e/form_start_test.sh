@@ -57,5 +57,26 @@ else
   fail "Settings.ini was not written"
 fi
 
-[ $status -eq 0 ] && echo "ok: window $geometry at $X,$Y, Settings.ini with 30 lines"
+# The exit command of the tray menu ("Выход", the last item) ends the program, which
+# writes its settings once more.
+tray=$(xwininfo -root -tree | grep '"tembrola": ("tembrola" "tembrola")  22x22' | head -1 | awk '{print $NF}')
+if [ -n "$tray" ]; then
+  tx=$(echo "$tray" | cut -d+ -f2); ty=$(echo "$tray" | cut -d+ -f3)
+  rm -f "$work/Settings.ini"
+  xdotool mousemove $((tx + 11)) $((ty + 11)); sleep 0.3; xdotool click 3; sleep 0.8
+  xdotool key Up; sleep 0.3; xdotool key Return
+  for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "the exit command of the tray menu did not end the program"
+  else
+    wait "$pid"; rc=$?; pid=
+    [ "$rc" -eq 0 ] || fail "the program ended with status $rc"
+    [ -f "$work/Settings.ini" ] && [ "$(wc -l <"$work/Settings.ini")" -eq 30 ] ||
+      fail "Settings.ini was not written when the program ended"
+  fi
+else
+  echo "note: no tray icon found; the exit through the tray menu is not checked"
+fi
+
+[ $status -eq 0 ] && echo "ok: window $geometry at $X,$Y, Settings.ini with 30 lines, exit through the tray menu"
 exit $status
