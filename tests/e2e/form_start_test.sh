@@ -64,7 +64,16 @@ if [ -n "$tray" ]; then
   tx=$(echo "$tray" | cut -d+ -f2); ty=$(echo "$tray" | cut -d+ -f3)
   rm -f "$work/Settings.ini"
   xdotool mousemove $((tx + 11)) $((ty + 11)); sleep 0.3; xdotool click 3; sleep 0.8
-  xdotool key Up; sleep 0.3; xdotool key Return
+  [ -n "${TEMBROLA_E2E_MENUSHOT:-}" ] && import -window root "$TEMBROLA_E2E_MENUSHOT"
+  # The menu is the program's other large visible window; its last item is at the bottom.
+  menu=$(xwininfo -root -tree | awk '/"tembrola": \("tembrola" "tembrola"\)/ && $0 !~ /294x267|22x22/ {print $(NF-1)}' |
+         awk -Fx '{split($2, a, "+"); if (a[1] > 100) print}' | head -1)
+  if [ -n "$menu" ]; then
+    mw=${menu%%x*}; rest=${menu#*x}; mh=${rest%%+*}; mx=$(echo "$rest" | cut -d+ -f2); my=$(echo "$rest" | cut -d+ -f3)
+    xdotool mousemove $((mx + mw / 3)) $((my + mh - 12)); sleep 0.4; xdotool click 1
+  else
+    fail "the tray menu did not open"
+  fi
   for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then
     fail "the exit command of the tray menu did not end the program"
