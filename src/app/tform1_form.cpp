@@ -31,7 +31,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, int x, int y, const QString
 QPlainTextEdit* makeHiddenList(QWidget* parent, const char* name, int x) {
     // Hidden multi-line text lists (history, favourites, word lists): outside the visible
     // area, no word wrap.
-    auto* m = place(new QPlainTextEdit(parent), name, x, 300, 185, 89);
+    auto* m = place(new QPlainTextEdit(parent), name, x, 0, 185, 89);
     m->setLineWrapMode(QPlainTextEdit::NoWrap);
     m->setVisible(false);
     return m;
@@ -192,10 +192,10 @@ void TForm1::buildForm() {
     setHint(Label16, QStringLiteral("Индикация оставшегося времени таймера сна"));
     CheckBox1 = place(new QCheckBox(GroupBox3), "CheckBox1", 200, 0, 15, 15);
     CheckBox1->setVisible(false);  // text-style state of the spectrum, never shown
-    Memo2 = makeHiddenList(Panel1, "Memo2", 0);
-    Memo3 = makeHiddenList(Panel1, "Memo3", 0);
-    Memo4 = makeHiddenList(Panel1, "Memo4", 0);
-    Memo5 = makeHiddenList(Panel1, "Memo5", 0);
+    Memo2 = makeHiddenList(GroupBox3, "Memo2", 300);  // listening history
+    Memo4 = makeHiddenList(GroupBox3, "Memo4", 300);  // history exclusions
+    Memo5 = makeHiddenList(GroupBox3, "Memo5", 300);  // silent words
+    Memo3 = makeHiddenList(Panel1, "Memo3", 300);     // favourites, only to build Best.txt
 
     // Volume: mute button, radio and computer sliders, their numbers and shadows.
     Image2 = place(new QLabel(Panel1), "Image2", 6, 226, 9, 25);

@@ -58,7 +58,7 @@ TEST_F(FormLayout, ControlsStandAtTheirPlacesWithTheirTextsAndStates) {
         {"BitBtn1", "GroupBox3", {118, 0, 18, 15}, nullptr, "Добавить текущий трек в избранное", false,
          false},
         {"CheckBox1", "GroupBox3", {200, 0, 15, 15}, nullptr, nullptr, true, true},
-        {"Memo2", "Panel1", {0, 300, 185, 89}, nullptr, nullptr, true, true},
+        {"Memo2", "GroupBox3", {300, 0, 185, 89}, nullptr, nullptr, true, true},
         {"TrackBar1", "Panel1", {16, 224, 252, 15}, nullptr, "Громкость радио", true, false},
         {"TrackBar2", "Panel1", {16, 239, 252, 15}, nullptr, "Громкость ПК", false, false},
         {"Image2", "Panel1", {6, 226, 9, 25}, nullptr, "Приглушить/восстановить звук", true, false},
