@@ -51,7 +51,7 @@ public:
     QGroupBox *GroupBox1 = nullptr, *GroupBox2 = nullptr, *GroupBox3 = nullptr,
               *GroupBox4 = nullptr;
     std::array<QToolButton*, 20> SpeedButtons{};  // SpeedButton0 .. SpeedButton19
-    QToolButton* SpeedButton21 = nullptr;          // sleep-timer switch
+    QToolButton* SpeedButton21 = nullptr;         // sleep-timer switch
     tTrackBar *TrackBar1 = nullptr, *TrackBar2 = nullptr, *TrackBar3 = nullptr,
               *TrackBar4 = nullptr;
     QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr,
@@ -124,16 +124,16 @@ public:
     int StartStation = 0;  // the station the start-up play routine presses
 
     // ---- Lifecycle -----------------------------------------------------------------------
-    void FormCreate();   // the creation sequence (run by the constructor unless FormOnly)
-    void FormDestroy();  // spectrum bitmap, audio output, settings; run once, on destruction
-    void N1Click();      // exit ("Выход") or stop ("Выкл.") command
-    void N2Click();      // hide into the tray ("Скрыть") or show ("Развернуть")
-    void SetOff();       // N1 becomes the stop command
-    void SetExit();      // N1 becomes the exit command
+    void FormCreate();      // the creation sequence (run by the constructor unless FormOnly)
+    void FormDestroy();     // spectrum bitmap, audio output, settings; run once, on destruction
+    void N1Click();         // exit ("Выход") or stop ("Выкл.") command
+    void N2Click();         // hide into the tray ("Скрыть") or show ("Развернуть")
+    void SetOff();          // N1 becomes the stop command
+    void SetExit();         // N1 becomes the exit command
     bool N1IsExit() const;  // N1 shows its exit form
-    void restart() override;  // start a new copy that resumes the station, and quit
-    QString RestartProgram;   // what restart() starts; empty: this program's own executable
-    void Focus();        // bring the window forward with no control focused
+    void restart() override;     // start a new copy that resumes the station, and quit
+    QString RestartProgram;      // what restart() starts; empty: this program's own executable
+    void Focus();                // bring the window forward with no control focused
     bool FixPlayExists() const;  // the restart marker fixplay.tmp is in the data folder
     // The data folder, always ending with '/'.
     QString DataFolder() const;
@@ -144,7 +144,9 @@ public:
     // Opens a file with the desktop's default application for a MIME type whatever the
     // file's own extension (the text editor for "text/plain"). Failures are not reported.
     static void OpenWithDefault(const QString& file, const QString& mimeType);
-    static void OpenAsText(const QString& file) { OpenWithDefault(file, QStringLiteral("text/plain")); }
+    static void OpenAsText(const QString& file) {
+        OpenWithDefault(file, QStringLiteral("text/plain"));
+    }
 
     // Hint text of a control or menu item (shown in the status line by the hint hook).
     static QString hintOf(const QObject* o);
@@ -169,8 +171,8 @@ public:
 
     static inline const QString TuningText = QStringLiteral("Настраиваемся на волну радиостанции ");
     // 36 blanks, "[", 9 blanks, "]", 3 blanks and "Play Time ".
-    static inline const QString PlayTimePrefix = QString(36, QLatin1Char(' ')) +
-                                                 QLatin1Char('[') + QString(9, QLatin1Char(' ')) +
+    static inline const QString PlayTimePrefix = QString(36, QLatin1Char(' ')) + QLatin1Char('[') +
+                                                 QString(9, QLatin1Char(' ')) +
                                                  QStringLiteral("]   Play Time ");
     static inline const QString PlayTimeZero = QStringLiteral("0:00:00.0");
 
@@ -186,31 +188,31 @@ public:
     void Readcfg();                 // settings file (tform1_settings.cpp): read or create and apply
     void Writecfg();                // settings file (tform1_settings.cpp): write
     ReadContext readContext() const;
-    void ReadCfgStBtn();            // stations: per-button files
-    void BitmapOnSB14();            // stations: logo of button 14
-    void BitmapOnSB16();            // stations: logo of button 16
-    void VeriVer();                 // update check on its worker
-    void RandomNote();              // spectrum: random note caption
-    void SpectrumBitmapCreate();    // spectrum: off-screen bitmap, height limit, SelectSpecType, fill
-    void SpectrumBitmapFree();      // spectrum: frees the off-screen bitmap
-    int ReadBtnPlay();              // stations: station number of fixplay.tmp, file deleted
-    void WriteBtnPlay();            // stations: writes fixplay.tmp for ActiveStation
-    void playSB();                  // stations: presses and plays StartStation
-    void CheckAutoRun() override;   // autorun: N34 and the autostart entry
-    void unregautorun();            // autorun: removes the autostart entry
-    void bassdeactivate();          // playback: releases the audio output
-    void freeStream(HSTREAM h);     // engine: frees a stream (BASS_StreamFree)
-    void SilentFix();               // titles: the idle display
-    void ComBackFontColor();        // stations: normal look of the active button
-    void stopTrayAnimation();       // titles: the tray icon stops animating
+    void ReadCfgStBtn();          // stations: per-button files
+    void BitmapOnSB14();          // stations: logo of button 14
+    void BitmapOnSB16();          // stations: logo of button 16
+    void VeriVer();               // update check on its worker
+    void RandomNote();            // spectrum: random note caption
+    void SpectrumBitmapCreate();  // spectrum: off-screen bitmap, height limit, SelectSpecType, fill
+    void SpectrumBitmapFree();    // spectrum: frees the off-screen bitmap
+    int ReadBtnPlay();            // stations: station number of fixplay.tmp, file deleted
+    void WriteBtnPlay();          // stations: writes fixplay.tmp for ActiveStation
+    void playSB();                // stations: presses and plays StartStation
+    void CheckAutoRun() override;  // autorun: N34 and the autostart entry
+    void unregautorun();           // autorun: removes the autostart entry
+    void bassdeactivate();         // playback: releases the audio output
+    void freeStream(HSTREAM h);    // engine: frees a stream (BASS_StreamFree)
+    void SilentFix();              // titles: the idle display
+    void ComBackFontColor();       // stations: normal look of the active button
+    void stopTrayAnimation();      // titles: the tray icon stops animating
 
 protected:
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
 private:
-    void buildForm();        // tform1_form.cpp: every control, menu, timer and the tray icon
-    void buildPictures();    // tform1_form.cpp: image lists and pictures
+    void buildForm();      // tform1_form.cpp: every control, menu, timer and the tray icon
+    void buildPictures();  // tform1_form.cpp: image lists and pictures
     void runCreationSteps();
 
     bool creationDone_ = false;

@@ -19,7 +19,9 @@ void TForm1::BitmapOnSB14() {}
 
 void TForm1::BitmapOnSB16() {}
 
-int TForm1::ReadBtnPlay() { return StartStation; }
+int TForm1::ReadBtnPlay() {
+    return StartStation;
+}
 
 void TForm1::WriteBtnPlay() {}
 

@@ -18,15 +18,25 @@ ReadContext TForm1::readContext() const {
     return ctx;
 }
 
-QString TForm1::DataFolder() const { return ::DataFolder(Settings, readContext()); }
+QString TForm1::DataFolder() const {
+    return ::DataFolder(Settings, readContext());
+}
 
-void TForm1::Readcfg() { ::Readcfg(*this, Settings, SettingsFileState, readContext()); }
+void TForm1::Readcfg() {
+    ::Readcfg(*this, Settings, SettingsFileState, readContext());
+}
 
-void TForm1::Writecfg() { ::Writecfg(*this, Settings, SettingsFileState, readContext()); }
+void TForm1::Writecfg() {
+    ::Writecfg(*this, Settings, SettingsFileState, readContext());
+}
 
-QPoint TForm1::windowPosition() const { return pos(); }
+QPoint TForm1::windowPosition() const {
+    return pos();
+}
 
-void TForm1::moveWindow(int left, int top) { move(left, top); }
+void TForm1::moveWindow(int left, int top) {
+    move(left, top);
+}
 
 void TForm1::CenterWindow() {
     QScreen* s = QGuiApplication::primaryScreen();
@@ -42,11 +52,17 @@ void TForm1::setOuterHeight(int height) {
     Panel1->resize(294, qMax(client, 267));
 }
 
-int TForm1::outerHeight() const { return height() + kFrameHeight; }
+int TForm1::outerHeight() const {
+    return height() + kFrameHeight;
+}
 
-void TForm1::setTrackBar1(int position) { TrackBar1->setValue(position); }
+void TForm1::setTrackBar1(int position) {
+    TrackBar1->setValue(position);
+}
 
-void TForm1::setTrackBar4(int position) { TrackBar4->setValue(position); }
+void TForm1::setTrackBar4(int position) {
+    TrackBar4->setValue(position);
+}
 
 void TForm1::setN39(bool checked, const QString& caption, const QString& hint) {
     N[39]->setChecked(checked);
@@ -54,12 +70,18 @@ void TForm1::setN39(bool checked, const QString& caption, const QString& hint) {
     setHint(N[39], hint);
 }
 
-bool TForm1::n52Checked() const { return N[52]->isChecked(); }
+bool TForm1::n52Checked() const {
+    return N[52]->isChecked();
+}
 
-void TForm1::setN52Checked(bool checked) { N[52]->setChecked(checked); }
+void TForm1::setN52Checked(bool checked) {
+    N[52]->setChecked(checked);
+}
 
 void TForm1::checkFftItem(int quality) {
     if (quality >= 0 && quality <= 3) N[53 + quality]->setChecked(true);
 }
 
-void TForm1::checkN23() { N[23]->setChecked(true); }
+void TForm1::checkN23() {
+    N[23]->setChecked(true);
+}

@@ -43,11 +43,13 @@ TEST_F(FormLifecycle, CreationSetsIdentityTextsPicturesAndStartState) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Tembrola ") + form.ProgramVersion);
     EXPECT_EQ(form.TrayIcon1->toolTip(), QStringLiteral("Tembrola"));
     EXPECT_EQ(form.Settings.MyString.size(), 19);
-    EXPECT_TRUE(form.Settings.MyString.startsWith(QStringLiteral("Tembrola ") + form.ProgramVersion.left(8)));
+    EXPECT_TRUE(form.Settings.MyString.startsWith(QStringLiteral("Tembrola ") +
+                                                  form.ProgramVersion.left(8)));
     const QString v = form.ProgramVersion;
-    EXPECT_EQ(form.MainHint, QStringLiteral("TEMBRO-0") + v.mid(0, 1) + v.mid(2, 1) +
-                                 (form.Settings.Portable == 1 ? QStringLiteral(" Stereo Internet Portable SOUND")
-                                                              : QStringLiteral(" Stereo Internet DECK")));
+    EXPECT_EQ(form.MainHint,
+              QStringLiteral("TEMBRO-0") + v.mid(0, 1) + v.mid(2, 1) +
+                  (form.Settings.Portable == 1 ? QStringLiteral(" Stereo Internet Portable SOUND")
+                                               : QStringLiteral(" Stereo Internet DECK")));
     EXPECT_EQ(TForm1::hintOf(&form), form.MainHint);
     EXPECT_EQ(form.GroupBox3->title(), TForm1::PlayTimePrefix + QStringLiteral("0:00:00.0  "));
     EXPECT_EQ(TForm1::PlayTimePrefix.size(), 60);
@@ -63,7 +65,8 @@ TEST_F(FormLifecycle, CreationSetsIdentityTextsPicturesAndStartState) {
     EXPECT_EQ(form.Image2->pixmap().toImage(), form.Image3Picture.toImage());
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.WindowShown, 1);
-    for (QTimer* t : {form.Timer1, form.Timer4, form.Timer7, form.Timer9}) EXPECT_FALSE(t->isActive());
+    for (QTimer* t : {form.Timer1, form.Timer4, form.Timer7, form.Timer9})
+        EXPECT_FALSE(t->isActive());
 }
 
 TEST_F(FormLifecycle, FirstStartWritesThirtyLinesAndCentresTheWindow) {
@@ -103,7 +106,8 @@ TEST_F(FormLifecycle, StartHiddenLeavesTheWindowInTheTrayUnlessARestartMarkerExi
         EXPECT_EQ(form.N[33]->text(), QStringLiteral("Развернуть"));
         EXPECT_EQ(form.isVisible(), marker);
         EXPECT_EQ(form.WindowShown, marker ? 1 : 0);
-        EXPECT_EQ(form.N[2]->text(), marker ? QStringLiteral("Скрыть") : QStringLiteral("Развернуть"));
+        EXPECT_EQ(form.N[2]->text(),
+                  marker ? QStringLiteral("Скрыть") : QStringLiteral("Развернуть"));
     }
     QFile::remove(folder() + QStringLiteral("fixplay.tmp"));
 }
@@ -257,7 +261,8 @@ TEST_F(FormLifecycle, RestartStartsANewCopyThatWaitsForThisOneAndQuits) {
     QFile started(folder() + QStringLiteral("started.txt"));
     for (int i = 0; i < 250 && started.size() == 0; ++i) QThread::msleep(20);
     ASSERT_TRUE(started.open(QIODevice::ReadOnly));
-    EXPECT_EQ(started.readAll().trimmed(), QByteArray::number(QCoreApplication::applicationPid()) + " 0");
+    EXPECT_EQ(started.readAll().trimmed(),
+              QByteArray::number(QCoreApplication::applicationPid()) + " 0");
 }
 
 }  // namespace
