@@ -32,6 +32,10 @@ int tembrolaMain(int argc, char** argv) {
         return 0;
     }
 
+    // The window hides into the tray instead of closing; only the exit command and a
+    // restart end the run.
+    QApplication::setQuitOnLastWindowClosed(false);
+
     // The window's creation sequence reads the settings, lays out the stations and shows
     // itself (or stays in the tray when it starts hidden).
     auto form = std::make_unique<TForm1>();
