@@ -65,6 +65,8 @@ int Decoder::readPacket(void* opaque, uint8_t* buf, int size) {
 }
 
 bool Decoder::open(ReadFn read, const char* demuxer) {
+    // Damaged frames of a radio stream are expected and handled here; FFmpeg stays quiet.
+    if (!std::getenv("TEMBROLA_DEBUG")) av_log_set_level(AV_LOG_QUIET);
     read_ = std::move(read);
     demuxer_ = demuxer;
     ioBase_ = 0;
