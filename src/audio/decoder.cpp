@@ -156,6 +156,7 @@ bool Decoder::openInternal() {
         if (avcodec_receive_frame(codec_, frame_) == 0) {
             rate_ = uint32_t(frame_->sample_rate);
             channels_ = uint32_t(frame_->ch_layout.nb_channels);
+            bitrate_ = codec_->bit_rate > 0 ? codec_->bit_rate : par->bit_rate;
             if (rate_ == 0 || channels_ == 0) return false;
             primed_ = true;
             primedPos_ = pos;

@@ -14,6 +14,7 @@ namespace {
 constexpr uint32_t kOutputLatencyMs = 150;
 constexpr size_t kHistorySize = 65536;  // power of two, above 8192 + the output latency
 constexpr size_t kMaxMetaTexts = 64;
+constexpr int64_t kMeasureUsec = 4000000;  // audio decoded before the bitrate is measured
 
 int64_t nowUsec() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -44,42 +45,52 @@ std::string tagLines(const std::string& raw) {
     return out;
 }
 
-// Decoding threads alive, so the engine can wait for them before closing the output.
-std::mutex gThreadsM;
-std::condition_variable gThreadsCv;
-int gThreads = 0;
+// Shared by every stream; allocated once and never destroyed, because detached threads may
+// still wait on them while the process exits.
+struct Shared {
+    // Decoding threads alive, so the engine can wait for them before closing the output.
+    std::mutex threadsM;
+    std::condition_variable threadsCv;
+    int threads = 0;
+    // The sync dispatcher.
+    std::mutex syncM;
+    std::condition_variable syncCv;
+    std::deque<std::function<void()>> syncQueue;
+    bool syncThread = false;
+};
 
-// The sync dispatcher.
-std::mutex gSyncM;
-std::condition_variable gSyncCv;
-std::deque<std::function<void()>> gSyncQueue;
-bool gSyncThread = false;
+Shared& shared() {
+    static Shared* s = new Shared;
+    return *s;
+}
 
 }  // namespace
 
 void dispatchSync(std::function<void()> fn) {
-    std::lock_guard lk(gSyncM);
-    gSyncQueue.push_back(std::move(fn));
-    if (!gSyncThread) {
-        gSyncThread = true;
-        std::thread([] {
-            std::unique_lock lk(gSyncM);
+    Shared& sh = shared();
+    std::lock_guard lk(sh.syncM);
+    sh.syncQueue.push_back(std::move(fn));
+    if (!sh.syncThread) {
+        sh.syncThread = true;
+        std::thread([&sh] {
+            std::unique_lock lk(sh.syncM);
             for (;;) {
-                gSyncCv.wait(lk, [] { return !gSyncQueue.empty(); });
-                auto fn = std::move(gSyncQueue.front());
-                gSyncQueue.pop_front();
+                sh.syncCv.wait(lk, [&sh] { return !sh.syncQueue.empty(); });
+                auto fn = std::move(sh.syncQueue.front());
+                sh.syncQueue.pop_front();
                 lk.unlock();
                 fn();
                 lk.lock();
             }
         }).detach();
     }
-    gSyncCv.notify_one();
+    sh.syncCv.notify_one();
 }
 
 bool waitForStreamThreads(int timeoutMs) {
-    std::unique_lock lk(gThreadsM);
-    return gThreadsCv.wait_for(lk, std::chrono::milliseconds(timeoutMs), [] { return gThreads == 0; });
+    Shared& sh = shared();
+    std::unique_lock lk(sh.threadsM);
+    return sh.threadsCv.wait_for(lk, std::chrono::milliseconds(timeoutMs), [&sh] { return sh.threads == 0; });
 }
 
 int DriftControl::update(double level, size_t frames, uint32_t rate) {
@@ -132,6 +143,10 @@ bool Stream::openDecoder() {
     rate_ = dec_.rate();
     channels_ = dec_.channels();
     bits_ = dec_.bitsPerSample();
+    // Without icy-br the buffer is sized for the bitrate the stream itself declares; when it
+    // declares none either, the decoding thread measures it after a few seconds.
+    if (net->bitrateKbps() <= 0 && dec_.nominalBitrate() > 0)
+        net->setBitrateKbps(int((dec_.nominalBitrate() + 500) / 1000));
     return true;
 }
 
@@ -143,17 +158,18 @@ void Stream::play(EndedFn onEnded, SyncFn onMeta) {
     if (started_.exchange(true)) return;
     onEnded_ = std::move(onEnded);
     onMeta_ = std::move(onMeta);
+    Shared& sh = shared();
     {
-        std::lock_guard lk(gThreadsM);
-        ++gThreads;
+        std::lock_guard lk(sh.threadsM);
+        ++sh.threads;
     }
-    thread_ = std::thread([self = shared_from_this()]() mutable {
+    thread_ = std::thread([self = shared_from_this(), &sh]() mutable {
         self->run();
         {
-            std::lock_guard lk(gThreadsM);
-            --gThreads;
+            std::lock_guard lk(sh.threadsM);
+            --sh.threads;
         }
-        gThreadsCv.notify_all();
+        sh.threadsCv.notify_all();
         self.reset();  // may destroy the stream here; nothing touches it afterwards
     });
 }
@@ -307,6 +323,13 @@ void Stream::onAudio(const float* data, size_t frames, uint32_t rate, uint32_t c
     placeMeta(pos);
 
     NetSource& net = *conn_.net;
+    if (net.bitrateKbps() <= 0 && decodedUsec_ >= kMeasureUsec && pos > 0) {
+        // Bitrate measured from the bytes before this packet and the audio they gave: the
+        // buffer gets its 5-second size.
+        net.setBitrateKbps(int(double(pos) * 8.0 / double(decodedUsec_) * 1000.0 + 0.5));
+        drift_ = DriftControl{};
+    }
+    decodedUsec_ += int64_t(frames) * 1000000 / rate;
     int mode = 0;
     const uint64_t size = net.bufferSize();
     if (net.connected() && size > 0) mode = drift_.update(double(net.buffered()) / double(size), frames, rate);

@@ -144,6 +144,7 @@ private:
     // Only touched by the decoding thread.
     int64_t writtenUsec_ = 0;         // output time written so far, over all outputs
     int64_t outputBaseUsec_ = 0;      // writtenUsec_ when the current output was opened
+    int64_t decodedUsec_ = 0;        // audio decoded so far
     DriftControl drift_;
     size_t driftCount_ = 0;
     std::vector<float> block_;
