@@ -133,7 +133,11 @@ bool Decoder::openInternal() {
     if (avcodec_parameters_to_context(codec_, par) < 0) return false;
     codec_->thread_count = 1;
     if (avcodec_open2(codec_, dec, nullptr) < 0) return false;
-    bits_ = par->codec_id == AV_CODEC_ID_FLAC ? uint32_t(par->bits_per_raw_sample) : 0;
+    bits_ = 0;
+    if (par->codec_id == AV_CODEC_ID_FLAC) {
+        bits_ = uint32_t(codec_->bits_per_raw_sample > 0 ? codec_->bits_per_raw_sample : par->bits_per_raw_sample);
+        if (bits_ == 0) bits_ = uint32_t(av_get_bytes_per_sample(codec_->sample_fmt) * 8);
+    }
     if (!pkt_) pkt_ = av_packet_alloc();
     if (!frame_) frame_ = av_frame_alloc();
     if (!pkt_ || !frame_) return false;
