@@ -203,6 +203,24 @@ bool Decoder::emitFrame(const AudioFn& onAudio, uint64_t pos) {
     return true;
 }
 
+bool Decoder::switchStream(int index) {
+    if (index < 0 || unsigned(index) >= fmt_->nb_streams) return false;
+    const AVCodecParameters* par = fmt_->streams[index]->codecpar;
+    if (par->codec_type != AVMEDIA_TYPE_AUDIO) return false;
+    const AVCodec* dec = avcodec_find_decoder(par->codec_id);
+    if (!dec) return false;
+    AVCodecContext* c = avcodec_alloc_context3(dec);
+    if (!c) return false;
+    if (avcodec_parameters_to_context(c, par) < 0 || (c->thread_count = 1, avcodec_open2(c, dec, nullptr)) < 0) {
+        avcodec_free_context(&c);
+        return false;
+    }
+    avcodec_free_context(&codec_);
+    codec_ = c;
+    streamIndex_ = index;
+    return true;
+}
+
 Decoder::Step Decoder::next(const AudioFn& onAudio) {
     if (!fmt_ || !codec_) return Step::Error;
     if (primed_) {
@@ -221,8 +239,12 @@ Decoder::Step Decoder::next(const AudioFn& onAudio) {
         if (r == AVERROR_EOF) return Step::End;
         if (r < 0) return r == AVERROR_EXIT ? Step::End : Step::Error;
         if (pkt_->stream_index != streamIndex_) {
-            av_packet_unref(pkt_);
-            continue;
+            // A chained Ogg stream whose next part has another codec shows up as a new
+            // stream: its packets are what plays from here on.
+            if (!switchStream(pkt_->stream_index)) {
+                av_packet_unref(pkt_);
+                continue;
+            }
         }
         const uint64_t pos = pkt_->pos >= 0 ? ioBase_ + uint64_t(pkt_->pos) : bytesRead_;
         const int s = avcodec_send_packet(codec_, pkt_);

@@ -53,6 +53,7 @@ private:
     bool openInternal();
     void closeInternal();
     bool emitFrame(const AudioFn& onAudio, uint64_t pos);
+    bool switchStream(int index);
 
     ReadFn read_;
     const char* demuxer_ = nullptr;

@@ -3,6 +3,8 @@
 #include <pulse/pulseaudio.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace audio {
@@ -18,6 +20,9 @@ void contextStateCb(pa_context*, void* ud) {
 void streamCb(pa_stream*, void* ud) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(ud), 0); }
 void streamReqCb(pa_stream*, size_t, void* ud) {
     pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(ud), 0);
+}
+void underflowCb(pa_stream*, void*) {
+    if (std::getenv("TEMBROLA_DEBUG")) std::fprintf(stderr, "output: underflow\n");
 }
 void successCb(pa_stream*, int, void* ud) {
     auto* done = static_cast<std::pair<pa_threaded_mainloop*, bool>*>(ud);
@@ -164,6 +169,7 @@ bool PulseStream::open(uint32_t rate, uint32_t channels, uint32_t latencyMs,
     pa_stream_set_write_callback(s_, streamReqCb, pc_.loop());
     // Timing updates also wake waiters, so bounded waits (drain) see the clock move.
     pa_stream_set_latency_update_callback(s_, streamCb, pc_.loop());
+    pa_stream_set_underflow_callback(s_, underflowCb, nullptr);
     pa_buffer_attr attr;
     attr.maxlength = uint32_t(-1);
     attr.tlength = uint32_t(pa_usec_to_bytes(pa_usec_t(latencyMs) * 1000, &ss));

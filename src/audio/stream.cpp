@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "audio/fft.h"
 #include "audio/pulse_output.h"
@@ -11,7 +13,7 @@ namespace audio {
 
 namespace {
 
-constexpr uint32_t kOutputLatencyMs = 150;
+constexpr uint32_t kOutputLatencyMs = 200;
 constexpr size_t kHistorySize = 65536;  // power of two, above 8192 + the output latency
 constexpr size_t kMaxMetaTexts = 64;
 constexpr int64_t kMeasureUsec = 4000000;  // audio decoded before the bitrate is measured
@@ -327,6 +329,7 @@ void Stream::onAudio(const float* data, size_t frames, uint32_t rate, uint32_t c
         // Bitrate measured from the bytes before this packet and the audio they gave: the
         // buffer gets its 5-second size.
         net.setBitrateKbps(int(double(pos) * 8.0 / double(decodedUsec_) * 1000.0 + 0.5));
+        if (std::getenv("TEMBROLA_DEBUG")) std::fprintf(stderr, "bitrate measured: %d\n", net.bitrateKbps());
         drift_ = DriftControl{};
     }
     decodedUsec_ += int64_t(frames) * 1000000 / rate;
@@ -390,6 +393,8 @@ void Stream::run() {
             continue;
         }
         if (abort_) break;
+        if (std::getenv("TEMBROLA_DEBUG"))
+            std::fprintf(stderr, "decoder: step %d, restarts %d\n", int(step), restarts);
         // The demuxer gave up while the connection still delivers: a chained stream or a
         // damaged stretch. Start the demuxer again on the following bytes.
         const bool more = conn_.net->connected() || conn_.net->buffered() > 0;

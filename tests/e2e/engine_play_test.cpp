@@ -4,6 +4,7 @@
 // the program with status 0.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -128,6 +129,46 @@ TEST(EnginePlayer, StreamThatClosesOrStallsEndsTheProgram) {
         EXPECT_EQ(0, p.wait(13s)) << path << ": " << p.output();
         EXPECT_NE(std::string::npos, p.output().find("ended")) << path << ": " << p.output();
         EXPECT_NE(std::string::npos, p.output().find("icy-name: Kurz")) << path;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EnginePlayer, ChainedOggPlaysOnAcrossTheTrackChange) {
+    if (testpaths::env("PULSE_SERVER").empty()) GTEST_SKIP() << "no fixture";
+    // Icecast Ogg stations start a new logical bitstream at every track change.
+    for (const char* codec : {"-c:a libvorbis -b:a 96k -f ogg", "-c:a libopus -b:a 96k -f ogg"}) {
+        const std::string first = tone::encodedClip(660, 3.0, codec);
+        const std::string second = tone::encodedClip(440, 3.0, codec);
+        ASSERT_FALSE(first.empty());
+        ASSERT_FALSE(second.empty());
+        testsupport::MiniHttpServer server;
+        server.route("/chain", testsupport::Script::reply("HTTP/1.0 200 OK", {"Content-Type: application/ogg"},
+                                                         first + second));
+        ChildProcess p({testpaths::playBinary(), "--preload", "10", server.url("/chain")});
+        ASSERT_TRUE(p.waitFor("playing", 10s)) << p.output();
+        const auto rec = tone::recordMonitor(7.0);
+        // Half-second windows: the first tone, then the second, and sound all the way between.
+        std::vector<int> tones;
+        const size_t w = tone::kRate / 2;
+        for (size_t at = 0; at + w <= rec.size(); at += w) {
+            const std::vector<int16_t> win(rec.begin() + long(at), rec.begin() + long(at + w));
+            const double f = tone::rms(win) > 500 ? tone::dominantFrequency(win) : 0;
+            tones.push_back(std::abs(f - 660) < 15 ? 660 : std::abs(f - 440) < 15 ? 440 : 0);
+        }
+        const auto firstA = std::find(tones.begin(), tones.end(), 660);
+        const auto lastB = std::find(tones.rbegin(), tones.rend(), 440).base();
+        ASSERT_NE(tones.end(), firstA) << codec;
+        ASSERT_NE(tones.begin(), lastB) << codec;
+        ASSERT_LT(firstA, lastB) << codec;
+        const std::vector<int> heard(firstA, lastB);
+        EXPECT_TRUE(std::is_sorted(heard.rbegin(), heard.rend())) << codec;  // 660s, then 440s
+        EXPECT_EQ(heard.end(), std::find(heard.begin(), heard.end(), 0)) << codec;  // no stop
+        EXPECT_GE(std::count(heard.begin(), heard.end(), 440), 2) << codec;
+        EXPECT_EQ(0, p.wait(10s)) << p.output();
+        EXPECT_NE(std::string::npos, p.output().find("ended")) << codec;
     }
 }
 
