@@ -14,6 +14,7 @@ namespace audio {
 namespace {
 
 constexpr uint32_t kOutputLatencyMs = 200;
+constexpr size_t kBatchMs = 50;  // audio gathered before a write to the output
 constexpr size_t kHistorySize = 65536;  // power of two, above 8192 + the output latency
 constexpr size_t kMaxMetaTexts = 64;
 constexpr int64_t kMeasureUsec = 4000000;  // audio decoded before the bitrate is measured
@@ -307,8 +308,12 @@ void Stream::onAudio(const float* data, size_t frames, uint32_t rate, uint32_t c
     if (abort_) return;
     if (out.rate() != rate || out.channels() != channels) {
         // First block, or the format changed (a new chained stream): a new output.
-        if (out.rate() != 0) out.drain(abort_);
+        if (out.rate() != 0) {
+            flush(out);
+            out.drain(abort_);
+        }
         outputBaseUsec_ = writtenUsec_;
+        outputFrames_ = 0;
         if (!out.open(rate, channels, kOutputLatencyMs, abort_)) {
             out.close();
             abort_ = true;  // no sound server: the stream ends
@@ -344,8 +349,10 @@ void Stream::onAudio(const float* data, size_t frames, uint32_t rate, uint32_t c
         v0 = volume_.valueAt(nowMs);
         v1 = volume_.valueAt(nowMs + int64_t(frames * 1000 / rate));
     }
-    block_.resize((frames + 1) * channels);
-    size_t o = 0;
+    // Processed frames gather in block_ and go to the output in batches of some tens of
+    // milliseconds: fewer writes and wake-ups.
+    block_.resize((pendingFrames_ + frames + 2) * channels);
+    size_t o = pendingFrames_;
     const bool unity = v0 == 1.0f && v1 == 1.0f;
     for (size_t i = 0; i < frames; ++i) {
         int copies = 1;
@@ -359,13 +366,22 @@ void Stream::onAudio(const float* data, size_t frames, uint32_t rate, uint32_t c
     }
     {
         std::lock_guard lk(m_);
-        rememberSamples(block_.data(), o, channels);
+        rememberSamples(block_.data() + pendingFrames_ * channels, o - pendingFrames_, channels);
     }
-    if (!out.write(block_.data(), o, abort_)) {
+    outputFrames_ += o - pendingFrames_;
+    writtenUsec_ = outputBaseUsec_ + int64_t(outputFrames_ * 1000000 / rate);
+    pendingFrames_ = o;
+    if (pendingFrames_ * 1000 >= size_t(rate) * kBatchMs) flush(out);
+}
+
+void Stream::flush(PulseStream& out) {
+    if (pendingFrames_ == 0 || abort_) return;
+    const bool ok = out.write(block_.data(), pendingFrames_, abort_);
+    pendingFrames_ = 0;
+    if (!ok) {
         if (!abort_) abort_ = true;  // the sound server went away
         return;
     }
-    writtenUsec_ += int64_t(o) * 1000000 / rate;
     const int64_t played = out.playedUsec();
     {
         std::lock_guard lk(m_);
@@ -405,6 +421,7 @@ void Stream::run() {
         break;
     }
     if (!abort_) {
+        flush(out);
         out.drain(abort_);
         fireDueMeta(0, true);
     }
