@@ -169,7 +169,7 @@ void ConnectWorker(std::shared_ptr<GuiLink> link, QByteArray url, quint64 genera
         s.EncodingSwitchedStation = false;
         if (!s.trayAnimating()) {
             SilentFix(f);
-            hook::SetExit(f);
+            f.SetExit();
             if (f.Timer5) f.Timer5->stop();
         }
         bufferingFollowUp(f);

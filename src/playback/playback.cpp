@@ -54,8 +54,7 @@ void startTrayAnimation(TForm1& f) {
 
 void stopTrayAnimation(TForm1& f) {
     pb(f).trayAnimation.stop();
-    if (f.TrayIcon1 && f.Image1 && !f.Image1->pixmap().isNull())
-        f.TrayIcon1->setIcon(QIcon(f.Image1->pixmap()));
+    if (f.TrayIcon1) f.TrayIcon1->setIcon(f.Image1Icon);
 }
 
 void installPlayback(TForm1& f) {
@@ -106,6 +105,11 @@ void installPlayback(TForm1& f) {
         c->installEventFilter(&s);
     }
     if (f.Memo1) f.Memo1->viewport()->installEventFilter(&s);
+
+    // The settings may have set the sliders before the handlers were connected.
+    if (f.TrackBar1) f.RadioVolume = f.TrackBar1->value() / 100.0f;
+    SetRadioVolNum(f);
+    TrackBar4Change(f);
 }
 
 // Mouse behaviour of the station buttons, the mute button, the volume numbers and the
@@ -131,14 +135,14 @@ bool PlaybackState::eventFilter(QObject* watched, QEvent* event) {
             hook::n7EnableF(f);
             if (left) {
                 f.Image2->move(f.Image2->pos() + QPoint(1, 1));
-                f.Image2->setPixmap(f.Image4 ? f.Image4->pixmap() : QPixmap());
+                f.Image2->setPixmap(f.Image4Picture);
                 muteOn(f);
             }
             return true;
         }
         if (type == QEvent::MouseButtonRelease && left) {
             f.Image2->move(f.Image2->pos() - QPoint(1, 1));
-            f.Image2->setPixmap(f.Image3 ? f.Image3->pixmap() : QPixmap());
+            f.Image2->setPixmap(f.Image3Picture);
             if (f.Timer2) {
                 if (f.Muted == 1) f.Timer2->start();
                 else f.Timer2->stop();
@@ -146,9 +150,9 @@ bool PlaybackState::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if ((type == QEvent::MouseMove || type == QEvent::Enter) && !f.Muted && f.Image2->x() == 6)
-            f.Image2->setPixmap(f.Image5 ? f.Image5->pixmap() : QPixmap());
+            f.Image2->setPixmap(f.Image5Picture);
         if (type == QEvent::Leave && !f.Muted)
-            f.Image2->setPixmap(f.Image3 ? f.Image3->pixmap() : QPixmap());
+            f.Image2->setPixmap(f.Image3Picture);
         return false;
     }
 

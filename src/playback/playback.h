@@ -27,7 +27,6 @@ public:
 
     // Stations
     std::array<StationRow, 20> StationTable = defaultStationTable();
-    int StartStation = -1;  // the station the start-up play routine presses
 
     // Play time and status line
     QDateTime TitleStartTime = QDateTime::currentDateTime();
@@ -36,8 +35,6 @@ public:
     int BufferFullFlag = 0;
 
     // Title and station-name decoding
-    QString TitleEncodingName = QStringLiteral("UTF-8");
-    QString StationEncodingName = QStringLiteral("UTF-8");
     bool EncodingSwitchedTitle = false;
     bool EncodingSwitchedStation = false;
 

@@ -1,7 +1,5 @@
 // The buffer slider, the status line in Panel3, the play time in the caption of GroupBox3
 // and the once-a-second bitrate and lost-signal check.
-#include <QHBoxLayout>
-
 #include "app/tform1.h"
 #include "playback/gui_link.h"
 #include "playback/hooks.h"
@@ -9,19 +7,7 @@
 #include "playback/status_text.h"
 
 namespace {
-QLabel* panelLabel(TForm1& f) {
-    if (!f.Panel3) return nullptr;
-    if (auto* l = f.Panel3->findChild<QLabel*>(QStringLiteral("Panel3Caption"))) return l;
-    auto* l = new QLabel(f.Panel3);
-    l->setObjectName(QStringLiteral("Panel3Caption"));
-    l->setAlignment(Qt::AlignCenter);
-    if (!f.Panel3->layout()) {
-        auto* lay = new QHBoxLayout(f.Panel3);
-        lay->setContentsMargins(2, 0, 2, 0);
-    }
-    f.Panel3->layout()->addWidget(l);
-    return l;
-}
+QLabel* panelLabel(TForm1& f) { return f.Panel3Label; }
 }  // namespace
 
 QString panelCaption(TForm1& f) {
@@ -61,7 +47,7 @@ void bitratecalc(TForm1& f) {
     BASS_CHANNELINFO info{};
     if (!BASS_ChannelGetInfo(h, &info)) info = BASS_CHANNELINFO{};  // no stream: zeros
     s.StatusLine = statusLineText(f.streamKind(), info.chans, s.Bitrate, info.freq, info.origres,
-                                  s.TitleEncodingName, s.StationEncodingName);
+                                  f.TitleEncodingName, f.StationEncodingName);
     if (panelCaption(f).contains(QStringLiteral("kbps"))) BitCodInPanel(f);
 }
 
@@ -77,7 +63,7 @@ void BitCodInPanel(TForm1& f) {
 
 void Timer6Timer(TForm1& f) {
     if (!f.GroupBox3) return;
-    f.GroupBox3->setTitle(PlayTimePrefix +
+    f.GroupBox3->setTitle(TForm1::PlayTimePrefix +
                           playTimeText(pb(f).TitleStartTime, QDateTime::currentDateTime()) + "  ");
 }
 
@@ -85,5 +71,5 @@ void Timer9Timer(TForm1& f) {
     bitratecalc(f);
     PlaybackState& s = pb(f);
     if (s.Bitrate < 2 && f.N[52] && f.N[52]->isChecked() && s.link->EncodingReconnect == 0)
-        hook::restart(f);
+        f.restart();
 }

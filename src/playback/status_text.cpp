@@ -2,9 +2,6 @@
 
 #include <cmath>
 
-const QString PlayTimePrefix =
-    QString(36, ' ') + "[" + QString(9, ' ') + "]" + QString(3, ' ') + "Play Time ";
-const QString PlayTimeZero = QStringLiteral("0:00:00.0");
 
 int bitrateFromEnd(int64_t endPosition) {
     if (endPosition < 0) return 0;

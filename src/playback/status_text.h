@@ -20,7 +20,3 @@ QString bufferHintText(int preLoading, bool bufferFull);
 
 // Play time since start, "h:nn:ss.z" (hours wrap at 24, tenths of a second).
 QString playTimeText(const QDateTime& start, const QDateTime& now);
-
-// 36 blanks, "[", 9 blanks, "]", 3 blanks and "Play Time ".
-extern const QString PlayTimePrefix;
-extern const QString PlayTimeZero;  // "0:00:00.0"

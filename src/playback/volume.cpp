@@ -10,9 +10,9 @@ namespace {
 // Percent of a 0..1 volume, truncated; the small allowance keeps 0.29f from giving 28.
 int truncPercent(float v) { return static_cast<int>(std::trunc(static_cast<double>(v) * 100.0 + 1e-4)); }
 
-QPixmap picture(QLabel* l) { return l ? l->pixmap() : QPixmap(); }
-void showPicture(TForm1& f, QLabel* source) {
-    if (f.Image2) f.Image2->setPixmap(picture(source));
+// The mute button's normal picture.
+void showPicture(TForm1& f) {
+    if (f.Image2) f.Image2->setPixmap(f.Image3Picture);
 }
 bool imageShown(TForm1& f) { return f.Image2 && !f.Image2->pixmap().isNull(); }
 
@@ -42,7 +42,7 @@ void TrackBar1Change(TForm1& f) {
         setMuteItem(f, false);
         s.SavedVolume = 0.0f;
         if (f.Timer2) f.Timer2->stop();
-        if (!imageShown(f)) showPicture(f, f.Image3);
+        if (!imageShown(f)) showPicture(f);
     }
 }
 
@@ -94,7 +94,7 @@ void Timer3Timer(TForm1& f) {
 }
 
 void N9Click(TForm1& f) {
-    if (f.Muted == 1) showPicture(f, f.Image3);
+    if (f.Muted == 1) showPicture(f);
     else if (f.Timer2) f.Timer2->start();
     muteOn(f);
 }
@@ -102,7 +102,7 @@ void N9Click(TForm1& f) {
 void Timer2Timer(TForm1& f) {
     if (!f.Image2) return;
     if (imageShown(f)) f.Image2->setPixmap(QPixmap());
-    else showPicture(f, f.Image3);
+    else showPicture(f);
 }
 
 void Label1Click(TForm1& f) {

@@ -44,7 +44,7 @@ void setTrayHint(TForm1& f, const QString& hint) {
     if (f.TrayIcon1) f.TrayIcon1->setToolTip(hint);
 }
 
-QString fixPlayPath(TForm1& f) { return hook::DataFolder(f) + "fixplay.tmp"; }
+QString fixPlayPath(TForm1& f) { return f.DataFolder() + "fixplay.tmp"; }
 }  // namespace
 
 void BitmapOnSB14(TForm1& f) { loadLogo(f, 14, false); }
@@ -124,7 +124,7 @@ void SpeedButton0Click(TForm1& f, int index) {
         if (f.OutputActive && f.Timer7) f.Timer7->start();
     }
     SilentFix(f);
-    hook::SetExit(f);
+    f.SetExit();
     b->clearFocus();
 }
 
@@ -140,11 +140,11 @@ void play(TForm1& f) {
     setTrayHint(f, f.StationName);
     SelectWave(f);
     SilentFix(f);
-    hook::SetExit(f);
+    f.SetExit();
 }
 
 void playSB(TForm1& f) {
-    const int st = pb(f).StartStation;
+    const int st = f.StartStation;
     QToolButton* b = button(f, st);
     if (!b) return;  // the marker or the settings named no button: nothing starts
     f.ConnectInProgress = true;
@@ -157,14 +157,13 @@ void playSB(TForm1& f) {
     play(f);
 }
 
-bool FixPlayExists(TForm1& f) { return QFile::exists(fixPlayPath(f)); }
-
-void ReadBtnPlay(TForm1& f) {
+int ReadBtnPlay(TForm1& f) {
     QFile file(fixPlayPath(f));
-    if (!file.open(QIODevice::ReadOnly)) return;
-    pb(f).StartStation = parseFixPlay(file.readLine(64));
+    if (!file.open(QIODevice::ReadOnly)) return -1;  // no button: nothing starts
+    const int station = parseFixPlay(file.readLine(64));
     file.close();
     file.remove();
+    return station;
 }
 
 void WriteBtnPlay(TForm1& f) {
@@ -175,7 +174,7 @@ void WriteBtnPlay(TForm1& f) {
 
 void ReadCfgStBtn(TForm1& f) {
     PlaybackState& s = pb(f);
-    const QString dir = hook::DataFolder(f) + "StationsBtn/";
+    const QString dir = f.DataFolder() + "StationsBtn/";
     for (int i = 0; i < 20; ++i) {
         QFile file(dir + QString::number(i) + ".ini");
         if (!file.open(QIODevice::ReadOnly)) continue;

@@ -16,8 +16,7 @@ void playSB(TForm1& f);
 void play(TForm1& f);
 
 // fixplay.tmp in the data folder.
-bool FixPlayExists(TForm1& f);
-void ReadBtnPlay(TForm1& f);   // StartStation := the marker's index (-1 if none); deletes it
+int ReadBtnPlay(TForm1& f);    // the marker's station index (-1 if none); deletes the file
 void WriteBtnPlay(TForm1& f);  // writes ActiveStation
 
 // Reads StationsBtn/<i>.ini for every button (once, during the window's creation).

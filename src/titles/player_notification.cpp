@@ -7,12 +7,9 @@
 #include "playback/gui_link.h"
 #include "playback/hooks.h"
 #include "playback/playback.h"
-#include "playback/status_text.h"
 #include "stations/station_buttons.h"
 #include "titles/stream_title.h"
 #include "playback/display_trace.h"
-
-const QString TuningText = QStringLiteral("Настраиваемся на волну радиостанции ");
 
 namespace {
 // The texts break lines with CR LF; the widgets get LF alone.
@@ -40,7 +37,7 @@ void refreshTrayHint(TForm1& f) {
 
 void connectionFailed(TForm1& f, int code) {
     QString text = connectErrorText(code);
-    if (code == BASS_ERROR_BUFLOST) hook::restart(f);
+    if (code == BASS_ERROR_BUFLOST) f.restart();
     pb(f).StatusLine.clear();
     SilentFix(f);
     QMessageBox box(QMessageBox::Warning, QStringLiteral(" Ошибка подключения"), text,
@@ -50,7 +47,7 @@ void connectionFailed(TForm1& f, int code) {
     if (f.OutputActive && f.Timer7) f.Timer7->start();
     releaseActiveButton(f);
     f.ConnectInProgress = false;
-    hook::Focus(f);
+    f.Focus();
 }
 
 void titleArrived(TForm1& f, const QByteArray& bytes) {
@@ -60,20 +57,8 @@ void titleArrived(TForm1& f, const QByteArray& bytes) {
                                                                            : f.StationName;
     if (f.Memo1) f.Memo1->setEnabled(true);
     setMemo(f, f.TrackTitle + "\r\n" + station);
-    if (!hook::IsRepeatTitle(f)) {
-        const int number = hook::SetNumber(f);
-        pb(f).TitleStartTime = QDateTime::currentDateTime();
-        if (f.Memo2) {
-            const QLocale loc;
-            const QDateTime now = QDateTime::currentDateTime();
-            const QString stamp = loc.toString(now.date(), QLocale::ShortFormat) + " " +
-                                  loc.toString(now.time(), QLocale::LongFormat);
-            f.Memo2->appendPlainText(QString::number(number) + ".\t[" + stamp + "]\t.::" +
-                                     station + "::.");
-            f.Memo2->appendPlainText("\t" + f.TrackTitle);
-        }
-        hook::WritePlayHistory(f);
-    }
+    // Repeat detection; a new title gets its history entry and restarts the play time.
+    if (hook::RecordTitle(f, station)) pb(f).TitleStartTime = QDateTime::currentDateTime();
     hook::checkreklama(f);
     f.StationJustStarted = false;
 }
@@ -103,9 +88,9 @@ void PlayerNotification(TForm1& f, int code, long long value, const QByteArray& 
     switch (code) {
     case PN_Connecting:
         if (f.Memo1) f.Memo1->setEnabled(true);
-        setLabel(f.Label4, "Label4", TuningText + "\r\n" + f.StationName);
+        setLabel(f.Label4, "Label4", TForm1::TuningText + "\r\n" + f.StationName);
         setLabel(f.Label3, "Label3", QString());
-        setMemo(f, TuningText + "\r\n" + f.StationName);
+        setMemo(f, TForm1::TuningText + "\r\n" + f.StationName);
         break;
     case PN_Error:
         connectionFailed(f, static_cast<int>(value));
@@ -115,7 +100,7 @@ void PlayerNotification(TForm1& f, int code, long long value, const QByteArray& 
         const QString t = QString::asprintf("Буферизация ... %d%%", static_cast<int>(value));
         setLabel(f.Label4, "Label4", t);
         setMemo(f, t);
-        if (f.N[1] && f.N[1]->text() == QStringLiteral("Выход")) hook::SetOff(f);
+        if (f.N[1] && f.N[1]->text() == QStringLiteral("Выход")) f.SetOff();
         break;
     }
     case PN_StationName:
@@ -156,7 +141,7 @@ void SilentFix(TForm1& f) {
     if (f.BitBtn1) f.BitBtn1->setEnabled(false);
     if (f.Timer6) f.Timer6->stop();
     if (f.Timer9) f.Timer9->stop();
-    if (f.GroupBox3) f.GroupBox3->setTitle(PlayTimePrefix + PlayTimeZero + "  ");
+    if (f.GroupBox3) f.GroupBox3->setTitle(TForm1::PlayTimePrefix + TForm1::PlayTimeZero + "  ");
 }
 
 // ---- Encoding switches (menu "Кодировка") ---------------------------------------------
@@ -169,7 +154,7 @@ void switchEncoding(TForm1& f, bool station) {
     if (switched) return;
     bool& ansi = station ? f.StationAnsi : f.TitleAnsi;
     ansi = !ansi;
-    (station ? s.StationEncodingName : s.TitleEncodingName) = encodingName(ansi);
+    (station ? f.StationEncodingName : f.TitleEncodingName) = encodingName(ansi);
     if (QAction* item = f.N[station ? 21 : 11]) {
         const int image = ansi ? 1 : 0;
         if (f.ImageList2.size() > image) item->setIcon(f.ImageList2[image]);

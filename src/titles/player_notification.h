@@ -18,8 +18,6 @@ enum PlayerNotificationCode {
     PN_Headers = 8,      // text = the server's header block; no action of its own
 };
 
-extern const QString TuningText;  // "Настраиваемся на волну радиостанции "
-
 // Handles one notification on the GUI thread (the window's message procedure for it):
 // the code's own action, the tray hint, then the buffering follow-up.
 void PlayerNotification(TForm1& f, int code, long long value, const QByteArray& text);

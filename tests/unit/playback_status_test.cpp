@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "app/tform1.h"
 #include "playback/status_text.h"
 #include "playback/volume_curves.h"
 
@@ -45,10 +46,10 @@ TEST(BufferHint, ShowsTheThresholdOrAFullBuffer) {
 TEST(PlayTime, ShowsHoursMinutesSecondsAndTenths) {
     const QDateTime start(QDate(2021, 3, 5), QTime(21, 0, 0));
     EXPECT_EQ(playTimeText(start, start.addMSecs(3 * 60000 + 25470)), QStringLiteral("0:03:25.4"));
-    EXPECT_EQ(playTimeText(start, start), PlayTimeZero);
+    EXPECT_EQ(playTimeText(start, start), TForm1::PlayTimeZero);
     EXPECT_EQ(playTimeText(start, start.addSecs(25 * 3600 + 1)), QStringLiteral("1:00:01.0"));
-    EXPECT_EQ(PlayTimePrefix.size(), 60);
-    EXPECT_TRUE(PlayTimePrefix.endsWith(QStringLiteral("]   Play Time ")));
+    EXPECT_EQ(TForm1::PlayTimePrefix.size(), 60);
+    EXPECT_TRUE(TForm1::PlayTimePrefix.endsWith(QStringLiteral("]   Play Time ")));
 }
 
 TEST(VolumeCurves, ComputerVolumeSliderAndDeviceLevel) {
