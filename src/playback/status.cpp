@@ -55,7 +55,11 @@ void BitCodInPanel(TForm1& f) {
     QLabel* l = panelLabel(f);
     if (!l) return;
     QFont font(QStringLiteral("MS Sans Serif"));
-    if (f.Memo1) font.setPointSizeF(f.Memo1->font().pointSizeF());
+    if (f.Memo1) {
+        const QFont memo = f.Memo1->font();
+        if (memo.pointSizeF() > 0) font.setPointSizeF(memo.pointSizeF());
+        else if (memo.pixelSize() > 0) font.setPixelSize(memo.pixelSize());
+    }
     l->setFont(font);
     l->setAlignment(Qt::AlignCenter);
     l->setText(pb(f).StatusLine);

@@ -42,10 +42,12 @@ void connectionFailed(TForm1& f, int code) {
     SilentFix(f);
     QMessageBox box(QMessageBox::Warning, QStringLiteral(" Ошибка подключения"), text,
                     QMessageBox::Ok, &f);
+    traceDisplay("ErrorBox", text);
     box.exec();
     stopTrayAnimation(f);
     if (f.OutputActive && f.Timer7) f.Timer7->start();
     releaseActiveButton(f);
+    traceDisplay("Released", QString::number(f.ActiveStation));
     f.ConnectInProgress = false;
     f.Focus();
 }
