@@ -36,8 +36,7 @@ void TrackBar4Change(TForm1& f) {
 void bufferHint(TForm1& f) {
     if (!f.TrackBar4) return;
     const QString hint = bufferHintText(f.Settings.PreLoading, pb(f).BufferFullFlag == 1);
-    f.TrackBar4->setToolTip(hint);
-    f.TrackBar4->setStatusTip(hint);
+    TForm1::setHint(f.TrackBar4, hint);
 }
 
 void bitratecalc(TForm1& f) {

@@ -197,7 +197,7 @@ void applyStationCaptions(TForm1& f) {
         if (!b) continue;
         const StationRow& row = s.StationTable[static_cast<size_t>(i)];
         b->setText(row.caption);
-        b->setStatusTip(hoverHint(row));
+        TForm1::setHint(b, hoverHint(row), false);
         if (isLogoButton(i)) {
             if (row.caption.isEmpty()) loadLogo(f, i, false);
             else b->setIcon(QIcon());
@@ -209,8 +209,7 @@ void SpeedButton0MouseMove(TForm1& f, int index) {
     QToolButton* b = button(f, index);
     if (!b) return;
     const QString hint = hoverHint(pb(f).StationTable[static_cast<size_t>(index)]);
-    b->setStatusTip(hint);
-    b->setProperty("hint", hint);
+    TForm1::setHint(b, hint, false);
     if (isLogoButton(index)) {
         if (b->isChecked()) return;
         if (b->text().isEmpty()) loadLogo(f, index, true);
