@@ -5,6 +5,7 @@
 // synchronous hand-over (GuiLink::call); StreamHandle, the stream kind and RadioVolume are
 // atomic and touched under the window's liveness lock (GuiLink::with).
 #include <QList>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -47,7 +48,14 @@ void MetaSync(HSYNC, DWORD, DWORD, void*) {
     if (auto link = NotifyWindow()) ReadStreamTitle(link, false);
 }
 
+std::atomic<int> g_workersRunning{0};
+struct CountRunning {
+    CountRunning() { ++g_workersRunning; }
+    ~CountRunning() { --g_workersRunning; }
+};
+
 void ConnectWorker(std::shared_ptr<GuiLink> link, QByteArray url, quint64 generation) {
+    const CountRunning running;
     auto notify = [&link](int code, long long value, const QByteArray& text = {}) {
         return link->call([=](TForm1& f) { PlayerNotification(f, code, value, text); });
     };
@@ -177,6 +185,8 @@ void ConnectWorker(std::shared_ptr<GuiLink> link, QByteArray url, quint64 genera
     });
 }
 }  // namespace
+
+int connectWorkersRunning() { return g_workersRunning.load(); }
 
 void ReadStreamTitle(const std::shared_ptr<GuiLink>& link, bool wait) {
     HSTREAM h = 0;

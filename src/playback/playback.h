@@ -74,6 +74,8 @@ void GlobalMute(TForm1& f);  // the Alt+M hot key
 void SelectWave(TForm1& f);
 // Starts one connection worker for url (also used by the archive reader).
 void startConnectWorker(TForm1& f, const QByteArray& url);
+// Connection workers still running (any thread).
+int connectWorkersRunning();
 // Reads the current stream's metadata and sends the title (worker or engine thread).
 void ReadStreamTitle(const std::shared_ptr<GuiLink>& link, bool wait);
 
