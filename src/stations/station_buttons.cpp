@@ -199,8 +199,14 @@ void applyStationCaptions(TForm1& f) {
         b->setText(row.caption);
         TForm1::setHint(b, hoverHint(row), false);
         if (isLogoButton(i)) {
-            if (row.caption.isEmpty()) loadLogo(f, i, false);
-            else b->setIcon(QIcon());
+            // A logo only while the caption is empty.
+            if (row.caption.isEmpty()) {
+                b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+                loadLogo(f, i, false);
+            } else {
+                b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+                b->setIcon(QIcon());
+            }
         }
     }
 }

@@ -205,6 +205,10 @@ TEST(PlaybackRoad, ClickPlaysTheStationShowsItsNameAndTitlesMutesAndStops) {
     ASSERT_GE(closed, 0);
     EXPECT_GE(t.elapsed(), 2500);
     EXPECT_LT(levelNow(), 30.0);
+    // Without the output there is no global mute key.
+    const int closedAt = p.size();
+    xdotool({"key", "alt+m"});
+    EXPECT_LT(p.waitFor("HotKey", "Alt+M", closedAt, 700), 0);
 
     // Another station plays its own tone (the output opens again).
     const int again = p.size();
