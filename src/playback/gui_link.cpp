@@ -27,6 +27,7 @@ struct WakeOnDestroy {
 };
 
 std::mutex g_notifyMutex;
+std::mutex g_handoffMutex;
 std::shared_ptr<GuiLink> g_notify;
 }  // namespace
 
@@ -64,9 +65,13 @@ bool GuiLink::send(std::function<void(TForm1&)> work, bool wait) {
         if (!form_) return false;
         TForm1* f = form_;
         auto self = shared_from_this();
+        // The hand-over mutex makes the copy of the work into the event visible to race
+        // checkers, which do not see the event queue's own locking.
+        std::lock_guard handoff(g_handoffMutex);
         QMetaObject::invokeMethod(
             f,
             [self, f, wake, work = std::move(work)]() {
+                { std::lock_guard handoff(g_handoffMutex); }
                 if (!self->alive()) return;
                 work(*f);
                 std::lock_guard l(wake->waiter->m);
