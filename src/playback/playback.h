@@ -105,6 +105,8 @@ QString panelCaption(TForm1& f);
 void setPanelCaption(TForm1& f, const QString& text);
 void TrackBar4Change(TForm1& f);
 void bufferHint(TForm1& f);
+// The settings hold a full buffer (PreLoading 99 read from the file): slider at -100.
+void enterFullBuffer(TForm1& f);
 void bitratecalc(TForm1& f);
 void BitCodInPanel(TForm1& f);
 void Timer6Timer(TForm1& f);

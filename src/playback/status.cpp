@@ -39,6 +39,8 @@ void bufferHint(TForm1& f) {
     TForm1::setHint(f.TrackBar4, hint);
 }
 
+void enterFullBuffer(TForm1& f) { pb(f).BufferFullFlag = 1; }
+
 void bitratecalc(TForm1& f) {
     PlaybackState& s = pb(f);
     const HSTREAM h = f.StreamHandle.load();
