@@ -8,11 +8,7 @@
 #include "app/tform1.h"
 #include "platform/single_instance.h"
 
-namespace {
-
-// The question before a second copy goes on; No is the default, so Enter (and Escape)
-// end the second copy.
-bool userWantsAnotherCopy() {
+bool askToStartAnotherCopy() {
     QMessageBox box(QMessageBox::Warning, QStringLiteral(" Внимание!"),
                     QStringLiteral("Одна или несколько копий\nпрограммы уже работают.\n"
                                    "Запустить ещё одну?"),
@@ -21,8 +17,6 @@ bool userWantsAnotherCopy() {
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
-
-}  // namespace
 
 int tembrolaMain(int argc, char** argv) {
     // A restarted copy first lets its predecessor finish (it writes Settings.ini while it
@@ -33,7 +27,7 @@ int tembrolaMain(int argc, char** argv) {
     const bool another = instance.IsAnotherCopyRunning();
 
     QApplication app(argc, argv);
-    if (another && !userWantsAnotherCopy()) {
+    if (another && !askToStartAnotherCopy()) {
         instance.release();
         return 0;
     }

@@ -26,9 +26,13 @@ QPixmap paint(int w, int h, const std::function<void(QPainter&)>& draw) {
     return pm;
 }
 
-QIcon glyph(const std::function<void(QPainter&)>& draw) { return QIcon(paint(16, 16, draw)); }
+QIcon glyph(const std::function<void(QPainter&)>& draw) {
+    return QIcon(paint(16, 16, draw));
+}
 
-QPen pen(const QColor& c, qreal w = 1.2) { return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
+QPen pen(const QColor& c, qreal w = 1.2) {
+    return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
 
 void letterBox(QPainter& p, const QString& letter, const QColor& c) {
     p.setPen(pen(c));
@@ -146,7 +150,8 @@ void radio(QPainter& p, qreal s, int waves, const QColor& body) {
 
 QIcon trayIcon() {
     QIcon icon;
-    for (int s : {16, 22, 24, 32, 48}) icon.addPixmap(paint(s, s, [s](QPainter& p) { radio(p, s, 0, kAccent); }));
+    for (int s : {16, 22, 24, 32, 48})
+        icon.addPixmap(paint(s, s, [s](QPainter& p) { radio(p, s, 0, kAccent); }));
     return icon;
 }
 
@@ -167,40 +172,40 @@ QList<QIcon> trayFrames() {
 
 QList<QIcon> menuImages() {
     QList<QIcon> l;
-    l << glyph([](QPainter& p) { letterBox(p, QStringLiteral("U"), kBlue); });          // 0 UTF-8
-    l << glyph([](QPainter& p) { letterBox(p, QStringLiteral("A"), kAccent); });        // 1 ANSI
-    l << glyph([](QPainter& p) {                                                        // 2 radio off
+    l << glyph([](QPainter& p) { letterBox(p, QStringLiteral("U"), kBlue); });    // 0 UTF-8
+    l << glyph([](QPainter& p) { letterBox(p, QStringLiteral("A"), kAccent); });  // 1 ANSI
+    l << glyph([](QPainter& p) {                                                  // 2 radio off
         p.setPen(pen(kInk, 1));
         p.setBrush(kRed);
         p.drawRoundedRect(QRectF(3, 3, 10, 10), 1.5, 1.5);
     });
-    l << glyph([](QPainter& p) { power(p, QPointF(8, 8.5), 5.5, kAccent, 1.8); });    // 3 exit
-    l << glyph([](QPainter& p) {                                                        // 4 hide
+    l << glyph([](QPainter& p) { power(p, QPointF(8, 8.5), 5.5, kAccent, 1.8); });  // 3 exit
+    l << glyph([](QPainter& p) {                                                    // 4 hide
         p.setPen(pen(kInk, 1));
         p.setBrush(kPaper);
         p.drawRect(QRectF(1.5, 12.5, 13, 2.5));
         arrow(p, QPointF(8, 1.5), QPointF(8, 10), kAccent);
     });
-    l << glyph([](QPainter& p) {                                                        // 5 show
+    l << glyph([](QPainter& p) {  // 5 show
         p.setPen(pen(kInk, 1));
         p.setBrush(kPaper);
         p.drawRect(QRectF(1.5, 12.5, 13, 2.5));
         arrow(p, QPointF(8, 11), QPointF(8, 2), kGreen);
     });
-    l << glyph([](QPainter& p) {                                                        // 6 mute on
+    l << glyph([](QPainter& p) {  // 6 mute on
         speaker(p, kPaper);
         p.setPen(pen(kAccent, 1.2));
         p.setBrush(Qt::NoBrush);
         p.drawArc(QRectF(7, 4.5, 6, 7), -60 * 16, 120 * 16);
         p.drawArc(QRectF(6.5, 2, 9, 12), -60 * 16, 120 * 16);
     });
-    l << glyph([](QPainter& p) {                                                        // 7 mute off
+    l << glyph([](QPainter& p) {  // 7 mute off
         speaker(p, kGrey);
         p.setPen(pen(kRed, 1.6));
         p.drawLine(QPointF(10.5, 5.5), QPointF(15, 10.5));
         p.drawLine(QPointF(15, 5.5), QPointF(10.5, 10.5));
     });
-    for (const QColor& c : {kGreen, kGrey}) {                                          // 8, 9 update
+    for (const QColor& c : {kGreen, kGrey}) {  // 8, 9 update
         l << glyph([c](QPainter& p) {
             p.setPen(pen(kInk, 1));
             p.setBrush(kPaper);
@@ -208,7 +213,7 @@ QList<QIcon> menuImages() {
             arrow(p, QPointF(8, 1), QPointF(8, 10), c);
         });
     }
-    l << glyph([](QPainter& p) {                                                        // 10 edit
+    l << glyph([](QPainter& p) {  // 10 edit
         p.setPen(pen(kInk, 1));
         p.setBrush(kAccent);
         QPainterPath path;
@@ -220,18 +225,18 @@ QList<QIcon> menuImages() {
         path.closeSubpath();
         p.drawPath(path);
     });
-    l << glyph([](QPainter& p) { pin(p, kGrey); });                                    // 11 top-most off
-    l << glyph([](QPainter& p) { pin(p, kRed); });                                     // 12 top-most on
-    l << glyph([](QPainter& p) { pages(p, QColor(225, 225, 225)); });                  // 13 copy disabled
-    l << glyph([](QPainter& p) { pages(p, kPaper); });                                 // 14 copy enabled
-    l << glyph([](QPainter& p) {                                                        // 15 proxy
+    l << glyph([](QPainter& p) { pin(p, kGrey); });                    // 11 top-most off
+    l << glyph([](QPainter& p) { pin(p, kRed); });                     // 12 top-most on
+    l << glyph([](QPainter& p) { pages(p, QColor(225, 225, 225)); });  // 13 copy disabled
+    l << glyph([](QPainter& p) { pages(p, kPaper); });                 // 14 copy enabled
+    l << glyph([](QPainter& p) {                                       // 15 proxy
         p.setPen(pen(kBlue, 1.1));
         p.setBrush(Qt::white);
         p.drawEllipse(QPointF(8, 8), 6.5, 6.5);
         p.drawEllipse(QPointF(8, 8), 2.8, 6.5);
         p.drawLine(QPointF(1.5, 8), QPointF(14.5, 8));
     });
-    l << glyph([](QPainter& p) {                                                        // 16 station at start
+    l << glyph([](QPainter& p) {  // 16 station at start
         p.setPen(pen(kInk, 1));
         p.setBrush(kGreen);
         QPainterPath path;
@@ -241,8 +246,8 @@ QList<QIcon> menuImages() {
         path.closeSubpath();
         p.drawPath(path);
     });
-    l << glyph([](QPainter& p) { clock(p, kAccent); });                                // 17 history
-    l << glyph([](QPainter& p) {                                                        // 18 save history
+    l << glyph([](QPainter& p) { clock(p, kAccent); });  // 17 history
+    l << glyph([](QPainter& p) {                         // 18 save history
         p.setPen(pen(kInk, 1));
         p.setBrush(kBlue);
         p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 1.5, 1.5);
@@ -250,21 +255,24 @@ QList<QIcon> menuImages() {
         p.drawRect(QRectF(4, 1.5, 8, 5));
         p.drawRect(QRectF(3.5, 9.5, 9, 5));
     });
-    l << glyph([](QPainter& p) { star(p, QPointF(8, 8.5), 7, QColor(240, 190, 40), kInk); });  // 19 favourites
-    l << glyph([](QPainter& p) {                                                        // 20 open history
+    l << glyph([](QPainter& p) {
+        star(p, QPointF(8, 8.5), 7, QColor(240, 190, 40), kInk);
+    });                           // 19 favourites
+    l << glyph([](QPainter& p) {  // 20 open history
         p.setPen(pen(kInk, 1));
         p.setBrush(Qt::white);
         p.drawRect(QRectF(2.5, 1.5, 11, 13));
         p.setPen(pen(kAccent, 1));
-        for (int i = 0; i < 4; ++i) p.drawLine(QPointF(4.5, 4.5 + 2.5 * i), QPointF(11.5, 4.5 + 2.5 * i));
+        for (int i = 0; i < 4; ++i)
+            p.drawLine(QPointF(4.5, 4.5 + 2.5 * i), QPointF(11.5, 4.5 + 2.5 * i));
     });
-    l << glyph([](QPainter& p) {                                                        // 21 save history (older look)
+    l << glyph([](QPainter& p) {  // 21 save history (older look)
         clock(p, kBlue);
         p.setPen(pen(kGreen, 1.8));
         p.drawLine(QPointF(8, 13), QPointF(10.5, 15));
         p.drawLine(QPointF(10.5, 15), QPointF(15, 9.5));
     });
-    l << glyph([](QPainter& p) {                                                        // 22 autorun
+    l << glyph([](QPainter& p) {  // 22 autorun
         p.setPen(pen(kInk, 1));
         p.setBrush(kPaper);
         p.drawRect(QRectF(1.5, 3.5, 13, 10));
@@ -272,20 +280,20 @@ QList<QIcon> menuImages() {
         p.drawRect(QRectF(1.5, 3.5, 13, 2.5));
         arrow(p, QPointF(5, 11.5), QPointF(11, 8), kGreen);
     });
-    l << glyph([](QPainter& p) {                                                        // 23 switch autorun off
+    l << glyph([](QPainter& p) {  // 23 switch autorun off
         p.setPen(pen(kRed, 1.8));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(QPointF(8, 8), 6, 6);
         p.drawLine(QPointF(4, 12), QPointF(12, 4));
     });
-    l << glyph([](QPainter& p) {                                                        // 24 switch autorun on
+    l << glyph([](QPainter& p) {  // 24 switch autorun on
         p.setPen(pen(kGreen, 1.6));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(QPointF(8, 8), 6, 6);
         p.drawLine(QPointF(5, 8.5), QPointF(7.3, 10.8));
         p.drawLine(QPointF(7.3, 10.8), QPointF(11.5, 5.5));
     });
-    l << glyph([](QPainter& p) {                                                        // 25 miscellaneous
+    l << glyph([](QPainter& p) {  // 25 miscellaneous
         p.setPen(pen(kInk, 1));
         p.setBrush(kGrey);
         QPainterPath gear;
@@ -340,8 +348,9 @@ QList<QIcon> stationLogos() {
 }
 
 QList<QIcon> favouriteGlyphs() {
-    return {QIcon(paint(12, 12, [](QPainter& p) { star(p, QPointF(6, 6.5), 5.5, kPaper, kInk); })),
-            QIcon(paint(12, 12, [](QPainter& p) { star(p, QPointF(6, 6.5), 5.5, kAccent, kInk); }))};
+    return {
+        QIcon(paint(12, 12, [](QPainter& p) { star(p, QPointF(6, 6.5), 5.5, kPaper, kInk); })),
+        QIcon(paint(12, 12, [](QPainter& p) { star(p, QPointF(6, 6.5), 5.5, kAccent, kInk); }))};
 }
 
 QList<QIcon> sleepTimerGlyphs() {
@@ -363,7 +372,8 @@ QList<QIcon> sleepTimerGlyphs() {
             p.drawText(QRectF(12, 0, 18, 12), Qt::AlignCenter, text);
         }));
     };
-    return {g(kGrey, QStringLiteral("OFF"), kGrey), g(QColor(240, 190, 40), QStringLiteral("ON"), kAccent),
+    return {g(kGrey, QStringLiteral("OFF"), kGrey),
+            g(QColor(240, 190, 40), QStringLiteral("ON"), kAccent),
             g(kAccent, QStringLiteral("OFF"), kAccent)};
 }
 
@@ -377,10 +387,12 @@ QList<QIcon> powerOffPictures() {
 QPixmap muteButton(int look) {
     // A narrow vertical key with a speaker mark: normal, pressed (shifted, darker), hover.
     return paint(9, 25, [look](QPainter& p) {
-        const QColor face = look == 1 ? kAccent.darker(115) : (look == 2 ? kAccent.lighter(115) : kAccent);
+        const QColor face =
+            look == 1 ? kAccent.darker(115) : (look == 2 ? kAccent.lighter(115) : kAccent);
         p.setPen(pen(kInk, 1));
         p.setBrush(face);
-        p.drawRoundedRect(QRectF(0.5, 0.5 + (look == 1 ? 1 : 0), 8, 23.5 - (look == 1 ? 1 : 0)), 2, 2);
+        p.drawRoundedRect(QRectF(0.5, 0.5 + (look == 1 ? 1 : 0), 8, 23.5 - (look == 1 ? 1 : 0)), 2,
+                          2);
         p.setPen(Qt::NoPen);
         p.setBrush(kPaper);
         QPainterPath path;

@@ -1,5 +1,8 @@
 #include "app/settings_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -12,9 +15,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "app/identity.h"
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
 
@@ -30,7 +32,9 @@ QString withSlash(QString path) {
     return path;
 }
 
-QString systemErrorText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+QString systemErrorText(int err) {
+    return QString::fromLocal8Bit(std::strerror(err));
+}
 
 // A whole decimal number with an optional sign; leading blanks are allowed, nothing may
 // follow the digits.
@@ -90,6 +94,7 @@ QString volumeText(float volume) {
 
 bool readVolume(const QString& text, float& out) {
     QLocale locale = QLocale::system();
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
     const double v = locale.toDouble(text.trimmed(), &ok);
     if (!ok) return false;
@@ -116,16 +121,18 @@ QByteArray encodeStoredPassword(SettingsHost& host, const QByteArray& plain) {
     return codepage::toAnsi(scrambled);
 }
 
-// Creates the last level of the folder when it is missing.
+// Creates the folder when it is missing, with any missing parents (a fresh account may
+// have no Documents folder yet).
 bool ensureFolder(const QString& folder, QString* error) {
-    const QString path = folder.endsWith(QLatin1Char('/')) && folder.size() > 1
-                             ? folder.left(folder.size() - 1)
-                             : folder;
-    if (QFileInfo(path).isDir()) return true;
+    QString path = folder;
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
+    if (path.isEmpty() || QFileInfo(path).isDir()) return true;
+    const QString parent = QFileInfo(path).path();
+    if (parent != path && !ensureFolder(parent, error)) return false;
     if (::mkdir(QFile::encodeName(path).constData(), 0777) == 0) return true;
     const int err = errno;
     if (err == EEXIST && QFileInfo(path).isDir()) return true;
-    if (error) *error = systemErrorText(err);
+    if (error) *error = systemErrorText(err == EEXIST ? ENOTDIR : err);
     return false;
 }
 
@@ -135,11 +142,12 @@ bool writeSettings(SettingsHost& host, TSettings& settings, SettingsState& state
     const QString folder = DataFolder(settings, ctx);
     if (!ensureFolder(folder, error)) return false;
     settings.RestartLostSignal = host.n52Checked() ? 1 : 0;
-    const QByteArray bytes = formatSettings(settings, state, host, host.windowPosition());
+    // An edited password is scrambled once; its stored form is what the file holds from now.
     if (state.PasswordProxyChanged) {
         state.PasswordProxyStored = encodeStoredPassword(host, settings.PasswordProxy);
         state.PasswordProxyChanged = false;
     }
+    const QByteArray bytes = formatSettings(settings, state, host, host.windowPosition());
     return writeFileAtomically(folder + kSettingsName, bytes, error);
 }
 
@@ -169,16 +177,26 @@ QList<QByteArray> readLines(QFile& file, QString* error) {
 
 }  // namespace
 
+ReadContext programReadContext() {
+    ReadContext ctx;
+    ctx.ProductName = GetProductName();
+    ctx.ProgramVersion = GetVersion();
+    ctx.WinVersion = GetWinVer();
+    return ctx;
+}
+
 QString executableFolder(const ReadContext& ctx) {
-    return withSlash(ctx.exeFolder.isEmpty() ? QCoreApplication::applicationDirPath()
-                                             : ctx.exeFolder);
+    if (!ctx.exeFolder.isEmpty()) return withSlash(ctx.exeFolder);
+    QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    if (dir.isEmpty())  // no application object: ask the system for the running binary
+        dir = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).path();
+    return withSlash(dir);
 }
 
 QString documentsDataFolder(const ReadContext& ctx) {
-    const QString docs =
-        ctx.documentsFolder.isEmpty()
-            ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-            : ctx.documentsFolder;
+    const QString docs = ctx.documentsFolder.isEmpty()
+                             ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                             : ctx.documentsFolder;
     QString base = docs;
     while (base.endsWith(QLatin1Char('/'))) base.chop(1);
     return base + QStringLiteral("/Tembrola/");
@@ -199,7 +217,9 @@ QString defaultMyString(const ReadContext& ctx) {
     return s.leftJustified(19, QLatin1Char(' '));
 }
 
-int defaultTypeOpenDialog(const ReadContext& ctx) { return isXpOr2000(ctx) ? 0 : 1; }
+int defaultTypeOpenDialog(const ReadContext& ctx) {
+    return isXpOr2000(ctx) ? 0 : 1;
+}
 
 QByteArray formatSettings(const TSettings& s, const SettingsState& state, SettingsHost& host,
                           QPoint position) {

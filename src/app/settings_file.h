@@ -9,6 +9,12 @@
 // and from other subsystems comes through SettingsHost, which TForm1 implements. Hooks of
 // subsystems that may not exist yet have empty default bodies, so a host overrides only
 // what it has.
+//
+// Use from the window: keep a SettingsState and a ReadContext (programReadContext(), or
+// one with ProgramVersion/WinVersion already computed) beside Settings; set
+// Settings.MyString = defaultMyString(ctx) and Settings.TypeOpenDialog =
+// defaultTypeOpenDialog(ctx) before the first Readcfg; catch SettingsIoError around it,
+// show e.message() in the standard error box and skip the rest of the creation.
 #include <QByteArray>
 #include <QPoint>
 #include <QString>
@@ -23,22 +29,22 @@ public:
     virtual ~SettingsHost() = default;
 
     // ---- Window ----------------------------------------------------------------------
-    virtual QPoint windowPosition() const = 0;           // Left, Top written to the file
-    virtual void moveWindow(int left, int top) = 0;      // after line 2, no screen check
-    virtual void CenterWindow() {}                       // first start (window shell)
-    virtual void setOuterHeight(int height) = 0;         // 308 full, 138 compact
-    virtual void TMost() {}                              // apply Settings.TopMost
-    virtual void setTrackBar1(int position) = 0;         // radio volume slider 0..100
-    virtual void setTrackBar4(int position) = 0;         // buffer slider -100..0
+    virtual QPoint windowPosition() const = 0;       // Left, Top written to the file
+    virtual void moveWindow(int left, int top) = 0;  // after line 2, no screen check
+    virtual void CenterWindow() {}                   // first start (window shell)
+    virtual void setOuterHeight(int height) = 0;     // 308 full, 138 compact
+    virtual void TMost() {}                          // apply Settings.TopMost
+    virtual void setTrackBar1(int position) = 0;     // radio volume slider 0..100
+    virtual void setTrackBar4(int position) = 0;     // buffer slider -100..0
 
     // ---- Menu items and captions -----------------------------------------------------
     // N39: station on autostart.
     virtual void setN39(bool checked, const QString& caption, const QString& hint) = 0;
-    virtual bool n52Checked() const = 0;                 // N52: restart on lost signal
+    virtual bool n52Checked() const = 0;  // N52: restart on lost signal
     virtual void setN52Checked(bool checked) = 0;
-    virtual void checkFftItem(int quality) = 0;          // check N53..N56 for quality 0..3
-    virtual void checkN23() = 0;                         // history saving item
-    virtual void setSpectrumCaption(const QString&) {}   // caption text of the spectrum area
+    virtual void checkFftItem(int quality) = 0;         // check N53..N56 for quality 0..3
+    virtual void checkN23() = 0;                        // history saving item
+    virtual void setSpectrumCaption(const QString&) {}  // caption text of the spectrum area
 
     // ---- Shared flags owned by the window --------------------------------------------
     // Set until the first station of the run is selected; the Volume line is applied only
@@ -50,7 +56,7 @@ public:
     // ---- Hooks of other subsystems (no-ops until they exist) --------------------------
     virtual void SetRadioVolNum() {}
     virtual void bufferHint() {}
-    virtual void enterFullBuffer() {}                    // PreLoading 99: full-buffer state
+    virtual void enterFullBuffer() {}  // PreLoading 99: full-buffer state
     virtual void ReadPlayHistory() {}
     virtual void ReadOfFile() {}
     virtual void ReadExWords() {}
@@ -58,9 +64,9 @@ public:
 
     // UpdateSettings only.
     virtual void WritePlayHistory() {}
-    virtual void clearHistoryMemo() {}                   // Memo2 down to its heading line
+    virtual void clearHistoryMemo() {}  // Memo2 down to its heading line
     virtual void disableBitBtn1() {}
-    virtual bool panel2Visible() const { return false; } // proxy panel shown
+    virtual bool panel2Visible() const { return false; }  // proxy panel shown
     virtual void UpdateProxy() {}
     virtual void CheckProxy() {}
     virtual void CheckAutoRun() {}
@@ -72,9 +78,7 @@ public:
     // ---- Password scrambling (proxy) -------------------------------------------------
     // Scrambles the in-memory 8-bit password into a wide text that may hold line feeds.
     // Until the proxy code exists this is the identity (bytes read as Windows-1251).
-    virtual QString scramblePassword(const QByteArray& plain) {
-        return codepage::fromAnsi(plain);
-    }
+    virtual QString scramblePassword(const QByteArray& plain) { return codepage::fromAnsi(plain); }
     // The inverse: takes the decoded stored form (0xB6 already turned into LF, blanks into
     // NUL) and gives the in-memory password. Identity until the proxy code exists.
     virtual QByteArray unscramblePassword(const QByteArray& scrambled) { return scrambled; }
@@ -84,11 +88,14 @@ public:
 // system's: the running binary's folder and the XDG Documents folder.
 struct ReadContext {
     QString ProductName = QStringLiteral("Tembrola");
-    QString ProgramVersion;        // four-part, e.g. 1.0.0.0
+    QString ProgramVersion;  // four-part, e.g. 1.0.0.0
     QString WinVersion = QStringLiteral("10");
-    QString exeFolder;             // override of the binary's folder (tests)
-    QString documentsFolder;       // override of the Documents folder (tests)
+    QString exeFolder;        // override of the binary's folder (tests)
+    QString documentsFolder;  // override of the Documents folder (tests)
 };
+
+// The context of this program: identity from the build, the system's folders.
+ReadContext programReadContext();
 
 // State of the settings file besides the record itself.
 struct SettingsState {
@@ -118,8 +125,8 @@ private:
 // An installed copy (binary in a folder it cannot write) thus keeps its data in Documents.
 QString DataFolder(const TSettings& settings, const ReadContext& ctx);
 // The two candidates.
-QString executableFolder(const ReadContext& ctx);      // ends with "/"
-QString documentsDataFolder(const ReadContext& ctx);   // Documents + "/Tembrola/"
+QString executableFolder(const ReadContext& ctx);     // ends with "/"
+QString documentsDataFolder(const ReadContext& ctx);  // Documents + "/Tembrola/"
 
 // The start value of MyString: first 10 characters of ProductName, a blank, the first 8
 // characters of ProgramVersion, padded with blanks to 19.
@@ -129,14 +136,13 @@ int defaultTypeOpenDialog(const ReadContext& ctx);
 
 // The 30 lines as Writecfg writes them (CR LF, Windows-1251). Left/Top come from
 // `position`; the password line from `state` (see Writecfg).
-QByteArray formatSettings(const TSettings& settings, const SettingsState& state,
-                          SettingsHost& host, QPoint position);
+QByteArray formatSettings(const TSettings& settings, const SettingsState& state, SettingsHost& host,
+                          QPoint position);
 
 // Reads (or creates) Settings.ini, settles the data folder, normalises and applies every
 // value, then writes the file back. Throws SettingsIoError when the data folder or the
 // file cannot be created or opened; values read before the error stay in force.
-void Readcfg(SettingsHost& host, TSettings& settings, SettingsState& state,
-             const ReadContext& ctx);
+void Readcfg(SettingsHost& host, TSettings& settings, SettingsState& state, const ReadContext& ctx);
 
 // Writes the 30 lines from the current state. The new content replaces the old file
 // atomically, so a failed write leaves the previous file whole. Failures are silent;

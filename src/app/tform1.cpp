@@ -12,14 +12,20 @@
 #include <QStandardPaths>
 #include <exception>
 
+#include "app/identity.h"
 #include "platform/skip_taskbar.h"
 
 TForm1::TForm1(QWidget* parent, Creation creation) : QWidget(parent) {
     buildForm();
+    // The window's own commands; the other items are connected by their subsystems.
+    connect(N[1], &QAction::triggered, this, &TForm1::N1Click);
+    connect(N[2], &QAction::triggered, this, &TForm1::N2Click);
     if (creation == Creation::Run) FormCreate();
 }
 
-TForm1::~TForm1() { FormDestroy(); }
+TForm1::~TForm1() {
+    FormDestroy();
+}
 
 QString TForm1::streamKind() const {
     std::lock_guard<std::mutex> lock(streamKindMutex_);
@@ -38,24 +44,27 @@ void TForm1::FormCreate() {
     // are skipped and the window stays as the completed steps left it.
     try {
         runCreationSteps();
+    } catch (const SettingsIoError& e) {
+        QMessageBox::critical(this, ProductName, e.message());
     } catch (const std::exception& e) {
-        QMessageBox::critical(this, ProductName, QString::fromLocal8Bit(e.what()));
+        QMessageBox::critical(this, ProductName, QString::fromUtf8(e.what()));
     }
     creationDone_ = true;
 }
 
 void TForm1::runCreationSteps() {
     // 1. Identity texts.
-    ProgramVersion = GetVersion();
-    WinVersion = GetWinVer();
-    ProductName = QStringLiteral("Tembrola");
+    ProgramVersion = ::GetVersion();
+    WinVersion = ::GetWinVer();
+    ProductName = ::GetProductName();
     // 2. Caption and the idle tray hint.
     setWindowTitle(ProductName + QLatin1Char(' ') + ProgramVersion);
     TrayIcon1->setToolTip(ProductName);
     // 3. Hints go to the status line from now on.
     installAppHintHook();
     // 4. Start value of the dialog kind.
-    Settings.TypeOpenDialog = (WinVersion == QLatin1String("XP") || WinVersion == QLatin1String("2000")) ? 0 : 1;
+    Settings.TypeOpenDialog =
+        (WinVersion == QLatin1String("XP") || WinVersion == QLatin1String("2000")) ? 0 : 1;
     // 5. Play-time line and the sleep-timer labels.
     GroupBox3->setTitle(PlayTimePrefix + PlayTimeZero + QStringLiteral("  "));
     Label5->setText(QStringLiteral("Sleep Timer 0:00:00"));
@@ -118,7 +127,8 @@ void TForm1::runCreationSteps() {
     // 20. Random note caption of the spectrum area.
     RandomNote();
     // 21. Picture of the history item.
-    setMenuImage(N[23], Settings.SaveHistoryCheck == 1 && WinVersion == QLatin1String("XP") ? 21 : 18);
+    setMenuImage(N[23],
+                 Settings.SaveHistoryCheck == 1 && WinVersion == QLatin1String("XP") ? 21 : 18);
     // 22. Double-buffered painting: every Qt widget paints through a back buffer; make sure
     // nothing paints on screen directly.
     setAttribute(Qt::WA_PaintOnScreen, false);
@@ -180,7 +190,9 @@ void TForm1::FormDestroy() {
 
 // ---- Commands --------------------------------------------------------------------------------
 
-bool TForm1::N1IsExit() const { return N[1]->text() == QStringLiteral("Выход"); }
+bool TForm1::N1IsExit() const {
+    return N[1]->text() == QStringLiteral("Выход");
+}
 
 void TForm1::N1Click() {
     if (!N1IsExit()) {
@@ -260,9 +272,11 @@ void TForm1::restart() {
     // The new copy waits for this process to end before its single-instance check, so it
     // neither meets the second-copy question nor reads a half-written Settings.ini.
     QProcess p;
-    p.setProgram(QCoreApplication::applicationFilePath());
+    p.setProgram(RestartProgram.isEmpty() ? QCoreApplication::applicationFilePath()
+                                          : RestartProgram);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TEMBROLA_WAIT_PID"), QString::number(QCoreApplication::applicationPid()));
+    env.insert(QStringLiteral("TEMBROLA_WAIT_PID"),
+               QString::number(QCoreApplication::applicationPid()));
     p.setProcessEnvironment(env);
     p.startDetached();  // a failure is not reported; this copy quits all the same
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
@@ -270,7 +284,9 @@ void TForm1::restart() {
 
 // ---- Files -----------------------------------------------------------------------------------
 
-bool TForm1::FixPlayExists() const { return QFileInfo::exists(DataFolder() + QStringLiteral("fixplay.tmp")); }
+bool TForm1::FixPlayExists() const {
+    return QFileInfo::exists(DataFolder() + QStringLiteral("fixplay.tmp"));
+}
 
 void TForm1::OpenWithDefault(const QString& file, const QString& mimeType) {
     // The file is always handed over as an absolute path (never read as an option), and
@@ -281,11 +297,13 @@ void TForm1::OpenWithDefault(const QString& file, const QString& mimeType) {
     if (!xdgMime.isEmpty()) {
         QProcess q;
         q.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), mimeType});
-        if (q.waitForFinished(3000)) desktopId = QString::fromLocal8Bit(q.readAllStandardOutput()).trimmed();
+        if (q.waitForFinished(3000))
+            desktopId = QString::fromLocal8Bit(q.readAllStandardOutput()).trimmed();
         if (q.state() != QProcess::NotRunning) q.kill(), q.waitForFinished(1000);
     }
     if (!desktopId.isEmpty() && desktopId.endsWith(QLatin1String(".desktop"))) {
-        const QString desktopFile = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, desktopId);
+        const QString desktopFile =
+            QStandardPaths::locate(QStandardPaths::ApplicationsLocation, desktopId);
         const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
         if (!desktopFile.isEmpty() && !gio.isEmpty() &&
             QProcess::startDetached(gio, {QStringLiteral("launch"), desktopFile, path}))

@@ -31,7 +31,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, int x, int y, const QString
 QPlainTextEdit* makeHiddenList(QWidget* parent, const char* name, int x) {
     // Hidden multi-line text lists (history, favourites, word lists): outside the visible
     // area, no word wrap.
-    auto* m = place(new QPlainTextEdit(parent), name, x, 300, 185, 89);
+    auto* m = place(new QPlainTextEdit(parent), name, x, 0, 185, 89);
     m->setLineWrapMode(QPlainTextEdit::NoWrap);
     m->setVisible(false);
     return m;
@@ -39,7 +39,9 @@ QPlainTextEdit* makeHiddenList(QWidget* parent, const char* name, int x) {
 
 }  // namespace
 
-QString TForm1::hintOf(const QObject* o) { return o ? o->property("hint").toString() : QString(); }
+QString TForm1::hintOf(const QObject* o) {
+    return o ? o->property("hint").toString() : QString();
+}
 
 void TForm1::setHint(QWidget* w, const QString& hint, bool toolTip) {
     w->setProperty("hint", hint);
@@ -85,8 +87,8 @@ void TForm1::buildForm() {
     // The small 8-point sans-serif face of the layout (11 px); the first family present wins.
     QFont f;
     f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                   QStringLiteral("Arial"), QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica"),
-                   QStringLiteral("DejaVu Sans")});
+                   QStringLiteral("Arial"), QStringLiteral("Nimbus Sans"),
+                   QStringLiteral("Helvetica"), QStringLiteral("DejaVu Sans")});
     f.setPixelSize(11);
     f.setStyleHint(QFont::SansSerif);
     setFont(f);
@@ -100,12 +102,12 @@ void TForm1::buildForm() {
     Panel1->setLineWidth(1);
 
     // Station group: twenty station buttons in four rows of five, and the buffer slider.
-    GroupBox1 = place(new QGroupBox(QStringLiteral("  Радиостанции  "), Panel1), "GroupBox1",
-                      7, 2, 280, 105);
+    GroupBox1 = place(new QGroupBox(QStringLiteral("  Радиостанции  "), Panel1), "GroupBox1", 7, 2,
+                      280, 105);
     static const char* const kCaptions[20] = {
-        "NRJ",   "DFM",     "Маруся", "SPDeep", "URLBox", "МАРТ",   "Nostalgie",
-        "Maximum", "Шансон", "Русское", "Медляк", "DISCO", "Наше", "Record",
-        "",      "Sputnik", "",       "AH FM",  "BS Radio", "ВестиFM"};
+        "NRJ",     "DFM",     "Маруся",  "SPDeep", "URLBox",   "МАРТ",   "Nostalgie",
+        "Maximum", "Шансон",  "Русское", "Медляк", "DISCO",    "Наше",   "Record",
+        "",        "Sputnik", "",        "AH FM",  "BS Radio", "ВестиFM"};
     for (int i = 0; i < 20; ++i) {
         auto* b = new QToolButton(GroupBox1);
         const QByteArray name = "SpeedButton" + QByteArray::number(i);
@@ -192,10 +194,10 @@ void TForm1::buildForm() {
     setHint(Label16, QStringLiteral("Индикация оставшегося времени таймера сна"));
     CheckBox1 = place(new QCheckBox(GroupBox3), "CheckBox1", 200, 0, 15, 15);
     CheckBox1->setVisible(false);  // text-style state of the spectrum, never shown
-    Memo2 = makeHiddenList(Panel1, "Memo2", 0);
-    Memo3 = makeHiddenList(Panel1, "Memo3", 0);
-    Memo4 = makeHiddenList(Panel1, "Memo4", 0);
-    Memo5 = makeHiddenList(Panel1, "Memo5", 0);
+    Memo2 = makeHiddenList(GroupBox3, "Memo2", 300);  // listening history
+    Memo4 = makeHiddenList(GroupBox3, "Memo4", 300);  // history exclusions
+    Memo5 = makeHiddenList(GroupBox3, "Memo5", 300);  // silent words
+    Memo3 = makeHiddenList(Panel1, "Memo3", 300);     // favourites, only to build Best.txt
 
     // Volume: mute button, radio and computer sliders, their numbers and shadows.
     Image2 = place(new QLabel(Panel1), "Image2", 6, 226, 9, 25);
@@ -247,8 +249,8 @@ void TForm1::buildForm() {
     Panel2->setFrameShadow(QFrame::Raised);
     Panel2->setAutoFillBackground(true);
     Panel2->setVisible(false);
-    GroupBox4 = place(new QGroupBox(QStringLiteral("   Параметры Proxy   "), Panel2),
-                      "GroupBox4", 7, 2, 280, 105);
+    GroupBox4 = place(new QGroupBox(QStringLiteral("   Параметры Proxy   "), Panel2), "GroupBox4",
+                      7, 2, 280, 105);
     CheckBox2 = place(new QCheckBox(GroupBox4), "CheckBox2", 10, 16, 15, 17);
     CheckBox2->setFocusPolicy(Qt::ClickFocus);  // no tab stop
     Label13 = makeLabel(GroupBox4, "Label13", 28, 18, QStringLiteral("Использовать прокси-сервер"));
@@ -275,14 +277,14 @@ void TForm1::buildForm() {
     Edit4->setEchoMode(QLineEdit::Password);
     int tag = 1;
     for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4}) e->setProperty("tag", tag++);
-    Button1 = place(new QPushButton(QStringLiteral("Сохранить"), GroupBox4), "Button1", 192, 58,
-                    80, 21);
+    Button1 =
+        place(new QPushButton(QStringLiteral("Сохранить"), GroupBox4), "Button1", 192, 58, 80, 21);
     Button1->setEnabled(false);
     Button1->setDefault(true);
     Button1->setAutoDefault(true);
-    Button2 = place(new QPushButton(QStringLiteral("Отмена"), GroupBox4), "Button2", 192, 80, 80,
-                    21);
-    Button2->setProperty("cancel", true);  // Esc
+    Button2 =
+        place(new QPushButton(QStringLiteral("Отмена"), GroupBox4), "Button2", 192, 80, 80, 21);
+    Button2->setProperty("cancel", true);                      // Esc
     Label9 = makeLabel(GroupBox4, "Label9", 0, 0, QString());  // spare label, never shown
     Label9->setVisible(false);
 
@@ -334,27 +336,26 @@ void TForm1::buildForm() {
     item(PopupMenu1, 9, QStringLiteral("MUTE ON"),
          QStringLiteral("Приглушить/восстановить звук (Alt+M глобальная)"),
          QKeySequence(Qt::CTRL | Qt::Key_M));
-    MenuEncoding = submenu(PopupMenu1, 8, QStringLiteral("Кодировка"), "Кодировка",
-                           QString());
-    item(MenuEncoding, 11, QStringLiteral("Трек"), QStringLiteral("Сменить кодировку названия трека"),
-         QKeySequence(Qt::CTRL | Qt::Key_T));
+    MenuEncoding = submenu(PopupMenu1, 8, QStringLiteral("Кодировка"), "Кодировка", QString());
+    item(MenuEncoding, 11, QStringLiteral("Трек"),
+         QStringLiteral("Сменить кодировку названия трека"), QKeySequence(Qt::CTRL | Qt::Key_T));
     item(MenuEncoding, 21, QStringLiteral("Станция"),
          QStringLiteral("Сменить кодировку названия станции"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    MenuHistory = submenu(PopupMenu1, 24, QStringLiteral("История"), "История",
-                          QString(),
+    MenuHistory = submenu(PopupMenu1, 24, QStringLiteral("История"), "История", QString(),
                           QKeySequence(Qt::CTRL | Qt::Key_J));
-    item(MenuHistory, 25, QStringLiteral("Открыть историю"),
-         QString(), QKeySequence(Qt::CTRL | Qt::Key_J));
-    QAction* n23 = item(MenuHistory, 23, QStringLiteral("Сохранять историю"),
-                        QString());
+    item(MenuHistory, 25, QStringLiteral("Открыть историю"), QString(),
+         QKeySequence(Qt::CTRL | Qt::Key_J));
+    QAction* n23 = item(MenuHistory, 23, QStringLiteral("Сохранять историю"), QString());
     n23->setCheckable(true);
     separator(MenuHistory, 27);
     item(MenuHistory, 29, QStringLiteral("Исключения"),
-         QStringLiteral("Слова/фразы, не сохраняющиеся в истории"), QKeySequence(Qt::CTRL | Qt::Key_G));
+         QStringLiteral("Слова/фразы, не сохраняющиеся в истории"),
+         QKeySequence(Qt::CTRL | Qt::Key_G));
     item(PopupMenu1, 26, QStringLiteral("Избранное"), QStringLiteral("Понравившиеся треки"),
          QKeySequence(Qt::CTRL | Qt::Key_F));
     item(PopupMenu1, 30, QStringLiteral("Исключения"),
-         QStringLiteral("Слова/фразы для автоприглушения звука"), QKeySequence(Qt::CTRL | Qt::Key_R));
+         QStringLiteral("Слова/фразы для автоприглушения звука"),
+         QKeySequence(Qt::CTRL | Qt::Key_R));
     separator(PopupMenu1, 4);
     MenuView = submenu(PopupMenu1, 18, QStringLiteral("Вид"), "Вид");
     item(MenuView, 50, QStringLiteral("Вид"),
@@ -392,24 +393,20 @@ void TForm1::buildForm() {
     fftGroup->setExclusive(true);
     const char* const kQuality[4] = {"Высокое", "Нормальное", "Среднее", "Низкое"};
     for (int q = 0; q < 4; ++q) {
-        QAction* a = item(MenuSpectrum, 53 + q, QString::fromUtf8(kQuality[q]),
-                          QString());
+        QAction* a = item(MenuSpectrum, 53 + q, QString::fromUtf8(kQuality[q]), QString());
         a->setCheckable(true);
         a->setProperty("radioGroup", 1);
         fftGroup->addAction(a);
     }
     N[54]->setChecked(true);  // Settings.fft 1 until the settings are read
-    QAction* n52 = item(MenuMisc, 52, QStringLiteral("Перезапуск при потере сигнала"),
-                        QString());
+    QAction* n52 = item(MenuMisc, 52, QStringLiteral("Перезапуск при потере сигнала"), QString());
     n52->setCheckable(true);
     MenuAbout = submenu(PopupMenu1, 6, QStringLiteral("О программе"), "О программе");
-    item(MenuAbout, 15, QStringLiteral("Руководство"), QString(),
-         QKeySequence(Qt::Key_F1));
+    item(MenuAbout, 15, QStringLiteral("Руководство"), QString(), QKeySequence(Qt::Key_F1));
     separator(MenuAbout, 16);
     item(MenuAbout, 12, QStringLiteral("Домашняя страница"),
          QStringLiteral("https://tembrola.example.org/summ/#wavedeck"));
-    QAction* n13 = item(MenuAbout, 13, QStringLiteral("Скачать обновление"),
-                        QString());
+    QAction* n13 = item(MenuAbout, 13, QStringLiteral("Скачать обновление"), QString());
     n13->setEnabled(false);
     separator(PopupMenu1, 28);
     item(PopupMenu1, 1, QStringLiteral("Выход"), QString(),

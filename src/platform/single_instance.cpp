@@ -1,15 +1,16 @@
 #include "platform/single_instance.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -49,7 +50,9 @@ QString instanceLockPath() {
     return dir + QLatin1Char('/') + QLatin1String(kLockName) + QStringLiteral(".lock");
 }
 
-SingleInstance::~SingleInstance() { release(); }
+SingleInstance::~SingleInstance() {
+    release();
+}
 
 void SingleInstance::release() {
     if (fd_ >= 0) ::close(fd_);
@@ -67,7 +70,8 @@ bool SingleInstance::IsAnotherCopyRunning() {
     // serialises the starting copies around that step so two of them never both see
     // themselves alone.
     const QByteArray guardPath = p + ".check";
-    const int guard = ::open(guardPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int guard =
+        ::open(guardPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     const bool guarded = guard >= 0 && lockWithin(guard, LOCK_EX, 2000);
     bool another = false;
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {

@@ -1,8 +1,9 @@
 #include "platform/skip_taskbar.h"
 
+#include <QtGui/qguiapplication_platform.h>
+
 #include <QGuiApplication>
 #include <QWidget>
-#include <QtGui/qguiapplication_platform.h>
 
 // Xlib after Qt: its macros clash with Qt names.
 #include <X11/Xatom.h>
@@ -33,7 +34,8 @@ void setSkipTaskbar(QWidget* window) {
         data) {
         if (type == XA_ATOM && format == 32) {
             const auto* have = reinterpret_cast<const long*>(data);  // 32-bit items come as long
-            for (unsigned long i = 0; i < count && n < 60; ++i) atoms[n++] = static_cast<Atom>(have[i]);
+            for (unsigned long i = 0; i < count && n < 60; ++i)
+                atoms[n++] = static_cast<Atom>(have[i]);
         }
         XFree(data);
     }
@@ -55,7 +57,8 @@ void setSkipTaskbar(QWidget* window) {
     ev.xclient.data.l[1] = static_cast<long>(wanted[0]);
     ev.xclient.data.l[2] = static_cast<long>(wanted[1]);
     ev.xclient.data.l[3] = 1;  // normal application
-    XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    XSendEvent(dpy, DefaultRootWindow(dpy), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &ev);
     XFlush(dpy);
 }
 

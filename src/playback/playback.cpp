@@ -59,6 +59,8 @@ void stopTrayAnimation(TForm1& f) {
 
 void installPlayback(TForm1& f) {
     PlaybackState& s = pb(f);
+    if (s.installed) return;
+    s.installed = true;
     TForm1* w = &f;
     for (int i = 0; i < 20; ++i) {
         QToolButton* b = f.SpeedButtons[static_cast<size_t>(i)];

@@ -48,6 +48,8 @@ public:
     int trayFrame = 0;
     bool trayAnimating() const { return trayAnimation.isActive(); }
 
+    bool installed = false;  // installPlayback has connected the handlers
+
     // Global Alt+M while the output is open (X11 only)
     std::unique_ptr<HotKeyGrab> hotKey;
 
@@ -59,8 +61,8 @@ protected:
 PlaybackState& pb(TForm1& f);
 
 // Connects the controls, menu items and timers of the road to their handlers and creates
-// the state. Called once by the window's creation, after the controls exist and before
-// the settings are applied to the sliders.
+// the state; later calls do nothing. The window's creation runs it through its first step
+// of the road (best right after the controls exist, before the settings set the sliders).
 void installPlayback(TForm1& f);
 
 // ---- Audio output ------------------------------------------------------------------------

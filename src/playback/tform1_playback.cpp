@@ -6,9 +6,23 @@
 #include "stations/station_buttons.h"
 #include "titles/player_notification.h"
 
+// The road's handlers are connected by the first of these steps the creation runs (once).
+void TForm1::SetRadioVolNum() {
+    installPlayback(*this);
+    ::SetRadioVolNum(*this);
+}
+
+void TForm1::bufferHint() {
+    installPlayback(*this);
+    ::bufferHint(*this);
+}
+
+void TForm1::enterFullBuffer() {
+    installPlayback(*this);
+    ::enterFullBuffer(*this);
+}
+
 void TForm1::ReadCfgStBtn() {
-    // The road's handlers are connected here, the first step of the creation that is ours
-    // (the settings have been read and the sliders set).
     installPlayback(*this);
     ::ReadCfgStBtn(*this);
 }
