@@ -22,8 +22,15 @@ HSTREAM gStream = 0;
 
 void onSignal(int) { gStop = true; }
 
+const auto gStart = std::chrono::steady_clock::now();
+const bool gTimes = std::getenv("TEMBROLA_PLAY_TIMES") != nullptr;  // prefix lines with ms since start
+
 void say(const std::string& line) {
     std::lock_guard lk(gOut);
+    if (gTimes)
+        std::fprintf(stdout, "%6lld ", (long long)std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::steady_clock::now() - gStart)
+                                            .count());
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
@@ -100,6 +107,7 @@ int main(int argc, char** argv) {
         say("error: wrong engine version");
         return 1;
     }
+    if (gTimes) say("start");
     bool init = false;
     for (DWORD rate : {192000u, 96000u, 48000u, 44100u}) {
         if (BASS_Init(-1, rate, BASS_DEVICE_DSOUND, nullptr, nullptr)) {
@@ -111,6 +119,7 @@ int main(int argc, char** argv) {
         say("error: " + std::to_string(BASS_ErrorGetCode()));
         return 1;
     }
+    if (gTimes) say("init");
     BASS_SetConfig(BASS_CONFIG_NET_PLAYLIST, 1);
     BASS_SetConfig(BASS_CONFIG_NET_PREBUF, 0);
 
@@ -167,7 +176,7 @@ int main(int argc, char** argv) {
             say("ended");
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     if (gStop) say("stopped");
     BASS_StreamFree(h);

@@ -4,6 +4,8 @@
 #include "audio/bass.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,6 +33,16 @@ constexpr DWORD kCtypeFlacOgg = 0x10901;
 constexpr DWORD kCtypeAac = 0x10b00;
 
 thread_local int tError = BASS_OK;
+
+// With TEMBROLA_DEBUG set, the steps of opening a stream go to stderr with their times.
+void trace(const char* what) {
+    static const bool on = std::getenv("TEMBROLA_DEBUG") != nullptr;
+    static const auto start = Clock::now();
+    if (on)
+        std::fprintf(stderr, "%6lld engine: %s\n",
+                     (long long)std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(),
+                     what);
+}
 
 BOOL fail(int code) {
     tError = code;
@@ -127,6 +139,7 @@ int openConnection(const char* url, DWORD flags, DOWNLOADPROC proc, void* user, 
         handle = e.newHandle();
         e.pending[handle] = c.net.get();
     }
+    trace("connecting");
     std::string headers;
     auto inbox = c.inbox;
     int code = c.net->open(
@@ -135,6 +148,7 @@ int openConnection(const char* url, DWORD flags, DOWNLOADPROC proc, void* user, 
             std::lock_guard lk(inbox->m);
             inbox->events.push_back(ev);
         });
+    trace("connected");
     c.statusAndHeaders = headers;
     if (proc && (flags & BASS_STREAM_STATUS) && !headers.empty()) proc(headers.c_str(), 0, user);
     if (code == 0) {
@@ -150,6 +164,7 @@ int openConnection(const char* url, DWORD flags, DOWNLOADPROC proc, void* user, 
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+        trace("sniffed");
         if (got == 0) code = BASS_ERROR_FILEFORM;
         c.sniffed = sniffStream(buf, got, c.net->contentType());
     }
@@ -201,6 +216,7 @@ HSTREAM createStream(Connection conn, DWORD flags, DWORD handle) {
     }
     auto s = std::make_shared<Stream>(handle, flags, std::move(conn), e.pulse);
     const bool decoded = s->openDecoder();
+    trace("decoder open");
     {
         std::lock_guard lk(e.m);
         const bool aborted = e.generation != gen || !e.pending.count(handle);

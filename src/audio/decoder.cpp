@@ -133,7 +133,11 @@ bool Decoder::openInternal() {
     if (avcodec_parameters_to_context(codec_, par) < 0) return false;
     codec_->thread_count = 1;
     if (avcodec_open2(codec_, dec, nullptr) < 0) return false;
-    bits_ = par->codec_id == AV_CODEC_ID_FLAC ? uint32_t(par->bits_per_raw_sample) : 0;
+    bits_ = 0;
+    if (par->codec_id == AV_CODEC_ID_FLAC) {
+        bits_ = uint32_t(codec_->bits_per_raw_sample > 0 ? codec_->bits_per_raw_sample : par->bits_per_raw_sample);
+        if (bits_ == 0) bits_ = uint32_t(av_get_bytes_per_sample(codec_->sample_fmt) * 8);
+    }
     if (!pkt_) pkt_ = av_packet_alloc();
     if (!frame_) frame_ = av_frame_alloc();
     if (!pkt_ || !frame_) return false;
@@ -156,6 +160,7 @@ bool Decoder::openInternal() {
         if (avcodec_receive_frame(codec_, frame_) == 0) {
             rate_ = uint32_t(frame_->sample_rate);
             channels_ = uint32_t(frame_->ch_layout.nb_channels);
+            bitrate_ = codec_->bit_rate > 0 ? codec_->bit_rate : par->bit_rate;
             if (rate_ == 0 || channels_ == 0) return false;
             primed_ = true;
             primedPos_ = pos;
@@ -198,6 +203,24 @@ bool Decoder::emitFrame(const AudioFn& onAudio, uint64_t pos) {
     return true;
 }
 
+bool Decoder::switchStream(int index) {
+    if (index < 0 || unsigned(index) >= fmt_->nb_streams) return false;
+    const AVCodecParameters* par = fmt_->streams[index]->codecpar;
+    if (par->codec_type != AVMEDIA_TYPE_AUDIO) return false;
+    const AVCodec* dec = avcodec_find_decoder(par->codec_id);
+    if (!dec) return false;
+    AVCodecContext* c = avcodec_alloc_context3(dec);
+    if (!c) return false;
+    if (avcodec_parameters_to_context(c, par) < 0 || (c->thread_count = 1, avcodec_open2(c, dec, nullptr)) < 0) {
+        avcodec_free_context(&c);
+        return false;
+    }
+    avcodec_free_context(&codec_);
+    codec_ = c;
+    streamIndex_ = index;
+    return true;
+}
+
 Decoder::Step Decoder::next(const AudioFn& onAudio) {
     if (!fmt_ || !codec_) return Step::Error;
     if (primed_) {
@@ -216,8 +239,12 @@ Decoder::Step Decoder::next(const AudioFn& onAudio) {
         if (r == AVERROR_EOF) return Step::End;
         if (r < 0) return r == AVERROR_EXIT ? Step::End : Step::Error;
         if (pkt_->stream_index != streamIndex_) {
-            av_packet_unref(pkt_);
-            continue;
+            // A chained Ogg stream whose next part has another codec shows up as a new
+            // stream: its packets are what plays from here on.
+            if (!switchStream(pkt_->stream_index)) {
+                av_packet_unref(pkt_);
+                continue;
+            }
         }
         const uint64_t pos = pkt_->pos >= 0 ? ioBase_ + uint64_t(pkt_->pos) : bytesRead_;
         const int s = avcodec_send_packet(codec_, pkt_);

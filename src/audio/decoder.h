@@ -45,6 +45,7 @@ public:
     uint32_t rate() const { return rate_; }
     uint32_t channels() const { return channels_; }
     uint32_t bitsPerSample() const { return bits_; }
+    int64_t nominalBitrate() const { return bitrate_; }  // bit/s from the stream headers, or 0
     uint64_t bytesRead() const { return bytesRead_; }  // handed over by the read function
 
 private:
@@ -52,6 +53,7 @@ private:
     bool openInternal();
     void closeInternal();
     bool emitFrame(const AudioFn& onAudio, uint64_t pos);
+    bool switchStream(int index);
 
     ReadFn read_;
     const char* demuxer_ = nullptr;
@@ -70,6 +72,7 @@ private:
     bool primed_ = false;            // frame_ holds a decoded frame not yet handed over
     uint64_t primedPos_ = 0;
     uint32_t rate_ = 0, channels_ = 0, bits_ = 0;
+    int64_t bitrate_ = 0;
 };
 
 }  // namespace audio

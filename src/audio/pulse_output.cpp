@@ -3,6 +3,8 @@
 #include <pulse/pulseaudio.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace audio {
@@ -10,6 +12,8 @@ namespace audio {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr uint32_t kPrebufMs = 40;
+constexpr uint32_t kMinreqMs = 50;
 
 void contextStateCb(pa_context*, void* ud) {
     pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(ud), 0);
@@ -18,6 +22,9 @@ void contextStateCb(pa_context*, void* ud) {
 void streamCb(pa_stream*, void* ud) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(ud), 0); }
 void streamReqCb(pa_stream*, size_t, void* ud) {
     pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(ud), 0);
+}
+void underflowCb(pa_stream*, void*) {
+    if (std::getenv("TEMBROLA_DEBUG")) std::fprintf(stderr, "output: underflow\n");
 }
 void successCb(pa_stream*, int, void* ud) {
     auto* done = static_cast<std::pair<pa_threaded_mainloop*, bool>*>(ud);
@@ -162,13 +169,14 @@ bool PulseStream::open(uint32_t rate, uint32_t channels, uint32_t latencyMs,
     }
     pa_stream_set_state_callback(s_, streamCb, pc_.loop());
     pa_stream_set_write_callback(s_, streamReqCb, pc_.loop());
-    // Timing updates also wake waiters, so bounded waits (drain) see the clock move.
-    pa_stream_set_latency_update_callback(s_, streamCb, pc_.loop());
+    pa_stream_set_underflow_callback(s_, underflowCb, nullptr);
     pa_buffer_attr attr;
     attr.maxlength = uint32_t(-1);
     attr.tlength = uint32_t(pa_usec_to_bytes(pa_usec_t(latencyMs) * 1000, &ss));
-    attr.prebuf = uint32_t(-1);
-    attr.minreq = uint32_t(-1);
+    // Start as soon as a little is queued; the first sound must not wait for a full buffer.
+    attr.prebuf = uint32_t(pa_usec_to_bytes(pa_usec_t(kPrebufMs) * 1000, &ss));
+    // Refill in steps of a few tens of milliseconds: fewer wake-ups of the decoding thread.
+    attr.minreq = uint32_t(pa_usec_to_bytes(pa_usec_t(kMinreqMs) * 1000, &ss));
     attr.fragsize = uint32_t(-1);
     const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE |
                                          PA_STREAM_INTERPOLATE_TIMING);
@@ -259,7 +267,6 @@ void PulseStream::close() {
     pc_.lock();
     pa_stream_set_state_callback(s_, nullptr, nullptr);
     pa_stream_set_write_callback(s_, nullptr, nullptr);
-    pa_stream_set_latency_update_callback(s_, nullptr, nullptr);
     pa_stream_disconnect(s_);
     pa_stream_unref(s_);
     s_ = nullptr;

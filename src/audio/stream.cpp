@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "audio/fft.h"
 #include "audio/pulse_output.h"
@@ -11,9 +13,11 @@ namespace audio {
 
 namespace {
 
-constexpr uint32_t kOutputLatencyMs = 150;
+constexpr uint32_t kOutputLatencyMs = 200;
+constexpr size_t kBatchMs = 50;  // audio gathered before a write to the output
 constexpr size_t kHistorySize = 65536;  // power of two, above 8192 + the output latency
 constexpr size_t kMaxMetaTexts = 64;
+constexpr int64_t kMeasureUsec = 4000000;  // audio decoded before the bitrate is measured
 
 int64_t nowUsec() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -44,42 +48,52 @@ std::string tagLines(const std::string& raw) {
     return out;
 }
 
-// Decoding threads alive, so the engine can wait for them before closing the output.
-std::mutex gThreadsM;
-std::condition_variable gThreadsCv;
-int gThreads = 0;
+// Shared by every stream; allocated once and never destroyed, because detached threads may
+// still wait on them while the process exits.
+struct Shared {
+    // Decoding threads alive, so the engine can wait for them before closing the output.
+    std::mutex threadsM;
+    std::condition_variable threadsCv;
+    int threads = 0;
+    // The sync dispatcher.
+    std::mutex syncM;
+    std::condition_variable syncCv;
+    std::deque<std::function<void()>> syncQueue;
+    bool syncThread = false;
+};
 
-// The sync dispatcher.
-std::mutex gSyncM;
-std::condition_variable gSyncCv;
-std::deque<std::function<void()>> gSyncQueue;
-bool gSyncThread = false;
+Shared& shared() {
+    static Shared* s = new Shared;
+    return *s;
+}
 
 }  // namespace
 
 void dispatchSync(std::function<void()> fn) {
-    std::lock_guard lk(gSyncM);
-    gSyncQueue.push_back(std::move(fn));
-    if (!gSyncThread) {
-        gSyncThread = true;
-        std::thread([] {
-            std::unique_lock lk(gSyncM);
+    Shared& sh = shared();
+    std::lock_guard lk(sh.syncM);
+    sh.syncQueue.push_back(std::move(fn));
+    if (!sh.syncThread) {
+        sh.syncThread = true;
+        std::thread([&sh] {
+            std::unique_lock lk(sh.syncM);
             for (;;) {
-                gSyncCv.wait(lk, [] { return !gSyncQueue.empty(); });
-                auto fn = std::move(gSyncQueue.front());
-                gSyncQueue.pop_front();
+                sh.syncCv.wait(lk, [&sh] { return !sh.syncQueue.empty(); });
+                auto fn = std::move(sh.syncQueue.front());
+                sh.syncQueue.pop_front();
                 lk.unlock();
                 fn();
                 lk.lock();
             }
         }).detach();
     }
-    gSyncCv.notify_one();
+    sh.syncCv.notify_one();
 }
 
 bool waitForStreamThreads(int timeoutMs) {
-    std::unique_lock lk(gThreadsM);
-    return gThreadsCv.wait_for(lk, std::chrono::milliseconds(timeoutMs), [] { return gThreads == 0; });
+    Shared& sh = shared();
+    std::unique_lock lk(sh.threadsM);
+    return sh.threadsCv.wait_for(lk, std::chrono::milliseconds(timeoutMs), [&sh] { return sh.threads == 0; });
 }
 
 int DriftControl::update(double level, size_t frames, uint32_t rate) {
@@ -132,6 +146,10 @@ bool Stream::openDecoder() {
     rate_ = dec_.rate();
     channels_ = dec_.channels();
     bits_ = dec_.bitsPerSample();
+    // Without icy-br the buffer is sized for the bitrate the stream itself declares; when it
+    // declares none either, the decoding thread measures it after a few seconds.
+    if (net->bitrateKbps() <= 0 && dec_.nominalBitrate() > 0)
+        net->setBitrateKbps(int((dec_.nominalBitrate() + 500) / 1000));
     return true;
 }
 
@@ -143,17 +161,18 @@ void Stream::play(EndedFn onEnded, SyncFn onMeta) {
     if (started_.exchange(true)) return;
     onEnded_ = std::move(onEnded);
     onMeta_ = std::move(onMeta);
+    Shared& sh = shared();
     {
-        std::lock_guard lk(gThreadsM);
-        ++gThreads;
+        std::lock_guard lk(sh.threadsM);
+        ++sh.threads;
     }
-    thread_ = std::thread([self = shared_from_this()]() mutable {
+    thread_ = std::thread([self = shared_from_this(), &sh]() mutable {
         self->run();
         {
-            std::lock_guard lk(gThreadsM);
-            --gThreads;
+            std::lock_guard lk(sh.threadsM);
+            --sh.threads;
         }
-        gThreadsCv.notify_all();
+        sh.threadsCv.notify_all();
         self.reset();  // may destroy the stream here; nothing touches it afterwards
     });
 }
@@ -289,8 +308,12 @@ void Stream::onAudio(const float* data, size_t frames, uint32_t rate, uint32_t c
     if (abort_) return;
     if (out.rate() != rate || out.channels() != channels) {
         // First block, or the format changed (a new chained stream): a new output.
-        if (out.rate() != 0) out.drain(abort_);
+        if (out.rate() != 0) {
+            flush(out);
+            out.drain(abort_);
+        }
         outputBaseUsec_ = writtenUsec_;
+        outputFrames_ = 0;
         if (!out.open(rate, channels, kOutputLatencyMs, abort_)) {
             out.close();
             abort_ = true;  // no sound server: the stream ends
@@ -307,6 +330,14 @@ void Stream::onAudio(const float* data, size_t frames, uint32_t rate, uint32_t c
     placeMeta(pos);
 
     NetSource& net = *conn_.net;
+    if (net.bitrateKbps() <= 0 && decodedUsec_ >= kMeasureUsec && pos > 0) {
+        // Bitrate measured from the bytes before this packet and the audio they gave: the
+        // buffer gets its 5-second size.
+        net.setBitrateKbps(int(double(pos) * 8.0 / double(decodedUsec_) * 1000.0 + 0.5));
+        if (std::getenv("TEMBROLA_DEBUG")) std::fprintf(stderr, "bitrate measured: %d\n", net.bitrateKbps());
+        drift_ = DriftControl{};
+    }
+    decodedUsec_ += int64_t(frames) * 1000000 / rate;
     int mode = 0;
     const uint64_t size = net.bufferSize();
     if (net.connected() && size > 0) mode = drift_.update(double(net.buffered()) / double(size), frames, rate);
@@ -318,8 +349,10 @@ void Stream::onAudio(const float* data, size_t frames, uint32_t rate, uint32_t c
         v0 = volume_.valueAt(nowMs);
         v1 = volume_.valueAt(nowMs + int64_t(frames * 1000 / rate));
     }
-    block_.resize((frames + 1) * channels);
-    size_t o = 0;
+    // Processed frames gather in block_ and go to the output in batches of some tens of
+    // milliseconds: fewer writes and wake-ups.
+    block_.resize((pendingFrames_ + frames + 2) * channels);
+    size_t o = pendingFrames_;
     const bool unity = v0 == 1.0f && v1 == 1.0f;
     for (size_t i = 0; i < frames; ++i) {
         int copies = 1;
@@ -333,13 +366,22 @@ void Stream::onAudio(const float* data, size_t frames, uint32_t rate, uint32_t c
     }
     {
         std::lock_guard lk(m_);
-        rememberSamples(block_.data(), o, channels);
+        rememberSamples(block_.data() + pendingFrames_ * channels, o - pendingFrames_, channels);
     }
-    if (!out.write(block_.data(), o, abort_)) {
+    outputFrames_ += o - pendingFrames_;
+    writtenUsec_ = outputBaseUsec_ + int64_t(outputFrames_ * 1000000 / rate);
+    pendingFrames_ = o;
+    if (pendingFrames_ * 1000 >= size_t(rate) * kBatchMs) flush(out);
+}
+
+void Stream::flush(PulseStream& out) {
+    if (pendingFrames_ == 0 || abort_) return;
+    const bool ok = out.write(block_.data(), pendingFrames_, abort_);
+    pendingFrames_ = 0;
+    if (!ok) {
         if (!abort_) abort_ = true;  // the sound server went away
         return;
     }
-    writtenUsec_ += int64_t(o) * 1000000 / rate;
     const int64_t played = out.playedUsec();
     {
         std::lock_guard lk(m_);
@@ -367,6 +409,8 @@ void Stream::run() {
             continue;
         }
         if (abort_) break;
+        if (std::getenv("TEMBROLA_DEBUG"))
+            std::fprintf(stderr, "decoder: step %d, restarts %d\n", int(step), restarts);
         // The demuxer gave up while the connection still delivers: a chained stream or a
         // damaged stretch. Start the demuxer again on the following bytes.
         const bool more = conn_.net->connected() || conn_.net->buffered() > 0;
@@ -377,6 +421,7 @@ void Stream::run() {
         break;
     }
     if (!abort_) {
+        flush(out);
         out.drain(abort_);
         fireDueMeta(0, true);
     }

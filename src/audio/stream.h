@@ -105,6 +105,7 @@ private:
     void run();
     void onAudio(const float* data, size_t frames, uint32_t rate, uint32_t channels,
                  uint64_t pos, class PulseStream& out);
+    void flush(class PulseStream& out);
     void placeMeta(uint64_t pos);
     void fireDueMeta(int64_t playedUsec, bool all);
     void applyMeta(const std::string& text);  // lock held
@@ -144,6 +145,9 @@ private:
     // Only touched by the decoding thread.
     int64_t writtenUsec_ = 0;         // output time written so far, over all outputs
     int64_t outputBaseUsec_ = 0;      // writtenUsec_ when the current output was opened
+    uint64_t outputFrames_ = 0;       // frames handed to the current output (or pending)
+    size_t pendingFrames_ = 0;        // frames in block_ not yet written
+    int64_t decodedUsec_ = 0;        // audio decoded so far
     DriftControl drift_;
     size_t driftCount_ = 0;
     std::vector<float> block_;
