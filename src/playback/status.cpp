@@ -1,6 +1,7 @@
 // The buffer slider, the status line in Panel3, the play time in the caption of GroupBox3
 // and the once-a-second bitrate and lost-signal check.
 #include "app/tform1.h"
+#include "playback/display_trace.h"
 #include "playback/gui_link.h"
 #include "playback/hooks.h"
 #include "playback/playback.h"
@@ -64,6 +65,7 @@ void BitCodInPanel(TForm1& f) {
     l->setFont(font);
     l->setAlignment(Qt::AlignCenter);
     l->setText(pb(f).StatusLine);
+    traceDisplay("Status", pb(f).StatusLine);
 }
 
 void Timer6Timer(TForm1& f) {

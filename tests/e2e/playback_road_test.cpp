@@ -54,6 +54,7 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TEMBROLA_DISPLAY_TRACE", dir_ + "/trace.txt");
         env.insert("XDG_RUNTIME_DIR", dir_ + "/run");  // its own single-instance lock
+        env.insert("LC_ALL", "C.UTF-8");              // a decimal point in the status line
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(dir_);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -171,7 +172,10 @@ TEST(PlaybackRoad, ClickPlaysTheStationShowsItsNameAndTitlesMutesAndStops) {
     const int announced = p.waitFor("Label4", "Test mp3", named);
     ASSERT_GE(announced, 0);
     EXPECT_GE(p.waitFor("Memo1", "Test mp3", announced), 0);
-    ASSERT_GE(p.waitFor("Playing", "", announced), 0);
+    const int playing = p.waitFor("Playing", "", announced);
+    ASSERT_GE(playing, 0);
+    // The status line of a 128 kbit/s MP3 stream at 44.1 kHz (C locale: a decimal point).
+    EXPECT_GE(p.waitFor("Status", "mp3/ stereo |  128kbps/ 44.1kHz  | UTF-8/UTF-8", started, 5000), 0);
 
     // Every title change is shown.
     setTitle("Artist One - Song; Part 1");

@@ -222,3 +222,33 @@ TEST_F(PlaybackDisplay, PerButtonFilesAndTheRestartMarker) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(PlaybackDisplay, LostSignalRestartsOnlyWhenTickedAndNoEncodingSwitchReconnects) {
+    f->Settings.Portable = 1;
+    f->RestartProgram = QStringLiteral("/bin/true");  // what a restart starts, here
+    const QString marker = f->DataFolder() + "fixplay.tmp";
+    QFile::remove(marker);
+    f->ActiveStation = 7;
+    setStationDisplay(*f, QStringLiteral("Maximum"));  // a station is on
+    // No stream: the bitrate is 0, the status line shows zeros.
+    const struct {
+        bool ticked;
+        int reconnect;
+        bool restarts;
+    } cases[] = {{false, 0, false}, {true, 1, false}, {true, 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ticked);
+        f->N[52]->setChecked(c.ticked);
+        pb(*f).link->EncodingReconnect = c.reconnect;
+        Timer9Timer(*f);
+        EXPECT_EQ(pb(*f).Bitrate, 0);
+        // A restart first marks the playing station for the new copy.
+        EXPECT_EQ(QFile::exists(marker), c.restarts);
+    }
+    EXPECT_EQ(ReadBtnPlay(*f), 7);
+    EXPECT_TRUE(pb(*f).StatusLine.startsWith(QStringLiteral("mp3/ stereo |  0kbps/ 0kHz  | ")));
+    BitCodInPanel(*f);
+    EXPECT_EQ(f->Panel3Label->text(), pb(*f).StatusLine);
+}
+}  // namespace
