@@ -119,7 +119,8 @@ void ConnectWorker(std::shared_ptr<GuiLink> link, QByteArray url, quint64 genera
         if (end == kFailed) break;
         const QWORD buffered = BASS_StreamGetFilePosition(h, BASS_FILEPOS_BUFFER);
         // An end position of 0 (or an unreadable level) counts as nothing buffered yet.
-        const QWORD q = (end == 0 || buffered == kFailed) ? 0 : qMin<QWORD>(buffered * 100 / end, 100);
+        const QWORD q =
+            (end == 0 || buffered == kFailed) ? 0 : qMin<QWORD>(buffered * 100 / end, 100);
         if (q > progress) progress = q;
         unsigned preLoading = 0;
         if (!link->call([&](TForm1& f) {
@@ -186,7 +187,9 @@ void ConnectWorker(std::shared_ptr<GuiLink> link, QByteArray url, quint64 genera
 }
 }  // namespace
 
-int connectWorkersRunning() { return g_workersRunning.load(); }
+int connectWorkersRunning() {
+    return g_workersRunning.load();
+}
 
 void ReadStreamTitle(const std::shared_ptr<GuiLink>& link, bool wait) {
     HSTREAM h = 0;
@@ -196,8 +199,10 @@ void ReadStreamTitle(const std::shared_ptr<GuiLink>& link, bool wait) {
     const std::optional<QByteArray> title = cutStreamTitle(QByteArray(meta));
     if (!title) return;
     auto work = [t = *title](TForm1& f) { PlayerNotification(f, PN_Title, 0, t); };
-    if (wait) link->call(work);
-    else link->post(work);
+    if (wait)
+        link->call(work);
+    else
+        link->post(work);
 }
 
 void startConnectWorker(TForm1& f, const QByteArray& url) {

@@ -43,8 +43,12 @@ bool GuiLink::alive() const {
     return form_ != nullptr;
 }
 
-bool GuiLink::call(std::function<void(TForm1&)> work) { return send(std::move(work), true); }
-bool GuiLink::post(std::function<void(TForm1&)> work) { return send(std::move(work), false); }
+bool GuiLink::call(std::function<void(TForm1&)> work) {
+    return send(std::move(work), true);
+}
+bool GuiLink::post(std::function<void(TForm1&)> work) {
+    return send(std::move(work), false);
+}
 
 bool GuiLink::send(std::function<void(TForm1&)> work, bool wait) {
     if (QThread::currentThread() == guiThread_) {

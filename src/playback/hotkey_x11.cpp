@@ -2,10 +2,13 @@
 
 #include <QGuiApplication>
 #include <QSocketNotifier>
+#include <atomic>
+
+// Xlib after Qt: its macros (Status, None, KeyPress ...) clash with Qt's headers.
+// clang-format off
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
-
-#include <atomic>
+// clang-format on
 
 namespace {
 // Errors of our own grab (BadAccess when another client holds Alt+M) are only noted.

@@ -146,15 +146,16 @@ bool PlaybackState::eventFilter(QObject* watched, QEvent* event) {
             f.Image2->move(f.Image2->pos() - QPoint(1, 1));
             f.Image2->setPixmap(f.Image3Picture);
             if (f.Timer2) {
-                if (f.Muted == 1) f.Timer2->start();
-                else f.Timer2->stop();
+                if (f.Muted == 1)
+                    f.Timer2->start();
+                else
+                    f.Timer2->stop();
             }
             return true;
         }
         if ((type == QEvent::MouseMove || type == QEvent::Enter) && !f.Muted && f.Image2->x() == 6)
             f.Image2->setPixmap(f.Image5Picture);
-        if (type == QEvent::Leave && !f.Muted)
-            f.Image2->setPixmap(f.Image3Picture);
+        if (type == QEvent::Leave && !f.Muted) f.Image2->setPixmap(f.Image3Picture);
         return false;
     }
 
@@ -178,8 +179,10 @@ bool PlaybackState::eventFilter(QObject* watched, QEvent* event) {
         } else if (type == QEvent::MouseButtonRelease && left) {
             label->move(label->pos() - QPoint(1, 1));
             if (label->rect().contains(mouse->position().toPoint())) {
-                if (label == f.Label1) Label1Click(f);
-                else Label2Click(f);
+                if (label == f.Label1)
+                    Label1Click(f);
+                else
+                    Label2Click(f);
             }
             return true;
         }
@@ -194,12 +197,15 @@ bool PlaybackState::eventFilter(QObject* watched, QEvent* event) {
         if (!right) return false;
         const bool excluded = hook::IsExcludedTitle(f);
         bool copy = false;
-        if (watched == f.Label3) copy = !excluded;
+        if (watched == f.Label3)
+            copy = !excluded;
         else if (memo)
             copy = !excluded && f.Label4 && f.Label4->text() != TForm1::SilenceText && f.Label3 &&
                    !f.Label3->text().isEmpty();
-        if (copy) hook::n7EnableT(f);
-        else hook::n7EnableF(f);
+        if (copy)
+            hook::n7EnableT(f);
+        else
+            hook::n7EnableF(f);
         if (f.PopupMenu1) f.PopupMenu1->popup(mouse->globalPosition().toPoint());
         return true;
     }

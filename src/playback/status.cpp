@@ -8,7 +8,9 @@
 #include "playback/status_text.h"
 
 namespace {
-QLabel* panelLabel(TForm1& f) { return f.Panel3Label; }
+QLabel* panelLabel(TForm1& f) {
+    return f.Panel3Label;
+}
 }  // namespace
 
 QString panelCaption(TForm1& f) {
@@ -40,12 +42,15 @@ void bufferHint(TForm1& f) {
     TForm1::setHint(f.TrackBar4, hint);
 }
 
-void enterFullBuffer(TForm1& f) { pb(f).BufferFullFlag = 1; }
+void enterFullBuffer(TForm1& f) {
+    pb(f).BufferFullFlag = 1;
+}
 
 void bitratecalc(TForm1& f) {
     PlaybackState& s = pb(f);
     const HSTREAM h = f.StreamHandle.load();
-    s.Bitrate = bitrateFromEnd(static_cast<int64_t>(BASS_StreamGetFilePosition(h, BASS_FILEPOS_END)));
+    s.Bitrate =
+        bitrateFromEnd(static_cast<int64_t>(BASS_StreamGetFilePosition(h, BASS_FILEPOS_END)));
     BASS_CHANNELINFO info{};
     if (!BASS_ChannelGetInfo(h, &info)) info = BASS_CHANNELINFO{};  // no stream: zeros
     s.StatusLine = statusLineText(f.streamKind(), info.chans, s.Bitrate, info.freq, info.origres,
@@ -59,8 +64,10 @@ void BitCodInPanel(TForm1& f) {
     QFont font(QStringLiteral("MS Sans Serif"));
     if (f.Memo1) {
         const QFont memo = f.Memo1->font();
-        if (memo.pointSizeF() > 0) font.setPointSizeF(memo.pointSizeF());
-        else if (memo.pixelSize() > 0) font.setPixelSize(memo.pixelSize());
+        if (memo.pointSizeF() > 0)
+            font.setPointSizeF(memo.pointSizeF());
+        else if (memo.pixelSize() > 0)
+            font.setPixelSize(memo.pixelSize());
     }
     l->setFont(font);
     l->setAlignment(Qt::AlignCenter);

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-
 int bitrateFromEnd(int64_t endPosition) {
     if (endPosition < 0) return 0;
     return static_cast<int>(std::nearbyint(static_cast<double>(endPosition) / 625.0));
@@ -14,8 +13,8 @@ QString statusLineText(const QString& kind, uint32_t channels, int bitrate, uint
     const QString rate = locale.toString(freq / 1000.0, 'g', QLocale::FloatingPointShortest);
     const QString bits = origres >= 1 ? "/ " + QString::number(origres) + "bit" : QString();
     const QString chans = channels == 1 ? QStringLiteral("mono") : QStringLiteral("stereo");
-    return kind + "/ " + chans + " |  " + QString::number(bitrate) + "kbps" + "/ " + rate +
-           "kHz" + bits + "  | " + titleEncoding + "/" + stationEncoding;
+    return kind + "/ " + chans + " |  " + QString::number(bitrate) + "kbps" + "/ " + rate + "kHz" +
+           bits + "  | " + titleEncoding + "/" + stationEncoding;
 }
 
 QString bufferHintText(int preLoading, bool bufferFull) {

@@ -27,18 +27,36 @@ void TForm1::ReadCfgStBtn() {
     ::ReadCfgStBtn(*this);
 }
 
-void TForm1::BitmapOnSB14() { ::BitmapOnSB14(*this); }
-void TForm1::BitmapOnSB16() { ::BitmapOnSB16(*this); }
-int TForm1::ReadBtnPlay() { return ::ReadBtnPlay(*this); }
-void TForm1::WriteBtnPlay() { ::WriteBtnPlay(*this); }
-void TForm1::playSB() { ::playSB(*this); }
-void TForm1::ComBackFontColor() { ::ComBackFontColor(*this); }
+void TForm1::BitmapOnSB14() {
+    ::BitmapOnSB14(*this);
+}
+void TForm1::BitmapOnSB16() {
+    ::BitmapOnSB16(*this);
+}
+int TForm1::ReadBtnPlay() {
+    return ::ReadBtnPlay(*this);
+}
+void TForm1::WriteBtnPlay() {
+    ::WriteBtnPlay(*this);
+}
+void TForm1::playSB() {
+    ::playSB(*this);
+}
+void TForm1::ComBackFontColor() {
+    ::ComBackFontColor(*this);
+}
 void TForm1::bassdeactivate() {
     // Called as the window is destroyed: workers and engine callbacks that still report
     // find no window from now on.
     pb(*this).link->detach();
     ::bassdeactivate(*this);
 }
-void TForm1::freeStream(HSTREAM h) { BASS_StreamFree(h); }
-void TForm1::SilentFix() { ::SilentFix(*this); }
-void TForm1::stopTrayAnimation() { ::stopTrayAnimation(*this); }
+void TForm1::freeStream(HSTREAM h) {
+    BASS_StreamFree(h);
+}
+void TForm1::SilentFix() {
+    ::SilentFix(*this);
+}
+void TForm1::stopTrayAnimation() {
+    ::stopTrayAnimation(*this);
+}

@@ -8,13 +8,17 @@
 
 namespace {
 // Percent of a 0..1 volume, truncated; the small allowance keeps 0.29f from giving 28.
-int truncPercent(float v) { return static_cast<int>(std::trunc(static_cast<double>(v) * 100.0 + 1e-4)); }
+int truncPercent(float v) {
+    return static_cast<int>(std::trunc(static_cast<double>(v) * 100.0 + 1e-4));
+}
 
 // The mute button's normal picture.
 void showPicture(TForm1& f) {
     if (f.Image2) f.Image2->setPixmap(f.Image3Picture);
 }
-bool imageShown(TForm1& f) { return f.Image2 && !f.Image2->pixmap().isNull(); }
+bool imageShown(TForm1& f) {
+    return f.Image2 && !f.Image2->pixmap().isNull();
+}
 
 void setMuteItem(TForm1& f, bool muted) {
     QAction* n9 = f.N[9];
@@ -94,15 +98,19 @@ void Timer3Timer(TForm1& f) {
 }
 
 void N9Click(TForm1& f) {
-    if (f.Muted == 1) showPicture(f);
-    else if (f.Timer2) f.Timer2->start();
+    if (f.Muted == 1)
+        showPicture(f);
+    else if (f.Timer2)
+        f.Timer2->start();
     muteOn(f);
 }
 
 void Timer2Timer(TForm1& f) {
     if (!f.Image2) return;
-    if (imageShown(f)) f.Image2->setPixmap(QPixmap());
-    else showPicture(f);
+    if (imageShown(f))
+        f.Image2->setPixmap(QPixmap());
+    else
+        showPicture(f);
 }
 
 void Label1Click(TForm1& f) {

@@ -15,7 +15,9 @@ QToolButton* button(TForm1& f, int i) {
     return (i >= 0 && i < 20) ? f.SpeedButtons[static_cast<size_t>(i)] : nullptr;
 }
 
-QColor normalColour() { return QApplication::palette().color(QPalette::ButtonText); }
+QColor normalColour() {
+    return QApplication::palette().color(QPalette::ButtonText);
+}
 
 void setColour(QToolButton* b, const QColor& c) {
     if (!b) return;
@@ -25,7 +27,9 @@ void setColour(QToolButton* b, const QColor& c) {
     b->setPalette(p);
 }
 
-bool isLogoButton(int i) { return i == 14 || i == 16; }
+bool isLogoButton(int i) {
+    return i == 14 || i == 16;
+}
 
 // Logo of button 14 (images 0, 1) or 16 (images 2, 3) of ImageList3.
 void loadLogo(TForm1& f, int i, bool highlighted) {
@@ -44,11 +48,17 @@ void setTrayHint(TForm1& f, const QString& hint) {
     if (f.TrayIcon1) f.TrayIcon1->setToolTip(hint);
 }
 
-QString fixPlayPath(TForm1& f) { return f.DataFolder() + "fixplay.tmp"; }
+QString fixPlayPath(TForm1& f) {
+    return f.DataFolder() + "fixplay.tmp";
+}
 }  // namespace
 
-void BitmapOnSB14(TForm1& f) { loadLogo(f, 14, false); }
-void BitmapOnSB16(TForm1& f) { loadLogo(f, 16, false); }
+void BitmapOnSB14(TForm1& f) {
+    loadLogo(f, 14, false);
+}
+void BitmapOnSB16(TForm1& f) {
+    loadLogo(f, 16, false);
+}
 
 void NewFontColor(TForm1& f) {
     const int a = f.ActiveStation;

@@ -12,29 +12,44 @@ std::array<StationRow, 20> defaultStationTable() {
         {"SPDeep", "SOUNDPARK DEEP", "Ctrl+4", "http://listen.spdeep.ru:8000/spdeep128"},
         {"URLBox", "Архив радиостанций", "Ctrl+5", "<<Reserved>>"},
         {"МАРТ", "Радио Март Хиты 80-90-х", "Ctrl+6", "http://ice.radiomart.ru:8000/mart_hits128"},
-        {"Nostalgie", "Nostalgie FM", "Ctrl+7", "http://nostalgie.hostingradio.ru:8000/nostalgie128"},
+        {"Nostalgie", "Nostalgie FM", "Ctrl+7",
+         "http://nostalgie.hostingradio.ru:8000/nostalgie128"},
         {"Maximum", "Maximum", "Ctrl+8", "http://maximum.hostingradio.ru/maximum96.aacp"},
         {"Шансон", "Шансон", "Ctrl+9", "http://chanson.hostingradio.ru:8041/chanson128.mp3"},
         {"Русское", "Русское радио", "Ctrl+0", "http://rusradio.hostingradio.ru/rusradio96.aacp"},
         {"Медляк", "Медляк FM", "Ctrl+Alt+1", "http://ic7.101.ru:8000/v4_1"},
         {"DISCO", "DISCO HITS XX", "Ctrl+Alt+2", "http://ic7.101.ru:8000/v2_1"},
-        {"Наше", "Наше радио 101.7 FM", "Ctrl+Alt+3", "http://nashe1.hostingradio.ru/nashe-128.mp3"},
-        {"Record", "Radio Record", "Ctrl+Alt+4", "http://radiorecord.hostingradio.ru/rr_main96.aacp"},
-        {"", "Душевное радио 105.7 FM", "Ctrl+Alt+5", "http://dusha.hostingradio.ru:8000/dushevnoe128"},
-        {"Sputnik", "Радио СПУТНИК 105.1 FM", "Ctrl+Alt+6", "http://icecast.radiosputnik.ru/rian.voicerus"},
+        {"Наше", "Наше радио 101.7 FM", "Ctrl+Alt+3",
+         "http://nashe1.hostingradio.ru/nashe-128.mp3"},
+        {"Record", "Radio Record", "Ctrl+Alt+4",
+         "http://radiorecord.hostingradio.ru/rr_main96.aacp"},
+        {"", "Душевное радио 105.7 FM", "Ctrl+Alt+5",
+         "http://dusha.hostingradio.ru:8000/dushevnoe128"},
+        {"Sputnik", "Радио СПУТНИК 105.1 FM", "Ctrl+Alt+6",
+         "http://icecast.radiosputnik.ru/rian.voicerus"},
         {"", "Авторадио 90.3 FM", "Ctrl+Alt+7", "http://ic7.101.ru:8000/v3_1"},
         {"AH FM", "AH FM (Trance)", "Ctrl+Alt+8", "http://www.ah.fm/192k.m3u"},
-        {"BS Radio", "Black Star Radio", "Ctrl+Alt+9", "http://blackstarradio.hostingradio.ru/bsr128.mp3"},
-        {"ВестиFM", "Вести FM", "Ctrl+Alt+0", "http://icecast.vgtrk.cdnvideo.ru/vestifm_mp3_128kbps"},
+        {"BS Radio", "Black Star Radio", "Ctrl+Alt+9",
+         "http://blackstarradio.hostingradio.ru/bsr128.mp3"},
+        {"ВестиFM", "Вести FM", "Ctrl+Alt+0",
+         "http://icecast.vgtrk.cdnvideo.ru/vestifm_mp3_128kbps"},
     }};
 }
 
 bool isUtf8Button(int index) {
     switch (index) {
-    case 0: case 1: case 3: case 6: case 7: case 11: case 13: case 17: case 18:
-        return true;
-    default:
-        return false;
+        case 0:
+        case 1:
+        case 3:
+        case 6:
+        case 7:
+        case 11:
+        case 13:
+        case 17:
+        case 18:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -75,9 +90,13 @@ ButtonFile parseButtonFile(const QByteArray& bytes, int index, int maxCaption) {
     return file;
 }
 
-QString hoverHint(const StationRow& row) { return row.hotKey + " .::" + row.name + "::."; }
+QString hoverHint(const StationRow& row) {
+    return row.hotKey + " .::" + row.name + "::.";
+}
 
-QByteArray fixPlayText(int activeStation) { return QByteArray::number(activeStation) + "\r\n"; }
+QByteArray fixPlayText(int activeStation) {
+    return QByteArray::number(activeStation) + "\r\n";
+}
 
 int parseFixPlay(const QByteArray& bytes) {
     qsizetype i = 0;

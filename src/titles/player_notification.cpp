@@ -4,30 +4,36 @@
 #include <QTextCursor>
 
 #include "app/tform1.h"
+#include "playback/display_trace.h"
 #include "playback/gui_link.h"
 #include "playback/hooks.h"
 #include "playback/playback.h"
 #include "stations/station_buttons.h"
 #include "titles/stream_title.h"
-#include "playback/display_trace.h"
 
 namespace {
 // The texts break lines with CR LF; the widgets get LF alone.
-QString shown(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+QString shown(QString text) {
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
 
 void setMemo(TForm1& f, const QString& text) {
     if (!f.Memo1) return;
     f.Memo1->setPlainText(shown(text));
     traceDisplay("Memo1", f.Memo1->toPlainText());
 }
-QString memoText(TForm1& f) { return f.Memo1 ? f.Memo1->toPlainText() : QString(); }
+QString memoText(TForm1& f) {
+    return f.Memo1 ? f.Memo1->toPlainText() : QString();
+}
 
 void setLabel(QLabel* l, const char* name, const QString& text) {
     if (!l) return;
     l->setText(shown(text));
     traceDisplay(QString::fromLatin1(name), l->text());
 }
-QString labelText(QLabel* l) { return l ? l->text() : QString(); }
+QString labelText(QLabel* l) {
+    return l ? l->text() : QString();
+}
 
 void refreshTrayHint(TForm1& f) {
     if (!f.TrayIcon1) return;
@@ -55,8 +61,8 @@ void connectionFailed(TForm1& f, int code) {
 void titleArrived(TForm1& f, const QByteArray& bytes) {
     setLabel(f.Label3, "Label3", decodeStreamText(bytes, f.TitleAnsi));
     f.TrackTitle = labelText(f.Label3);
-    const QString station = (f.StationName == pb(f).StationTable[4].name) ? labelText(f.Label4)
-                                                                           : f.StationName;
+    const QString station =
+        (f.StationName == pb(f).StationTable[4].name) ? labelText(f.Label4) : f.StationName;
     if (f.Memo1) f.Memo1->setEnabled(true);
     setMemo(f, f.TrackTitle + "\r\n" + station);
     // Repeat detection; a new title gets its history entry and restarts the play time.
@@ -68,54 +74,55 @@ void titleArrived(TForm1& f, const QByteArray& bytes) {
 
 QString connectErrorText(int code) {
     switch (code) {
-    case BASS_ERROR_FILEOPEN:
-        return QStringLiteral("Возможные причины:\r\n- Радиостанция не в эфире\r\n- Радиостанция "
-                              "сменила адрес\r\n- Отсутствует подключение к Интернету");
-    case BASS_ERROR_HANDLE:
-        return QStringLiteral("Ссылка на радиостанцию\r\nнедействительна!");
-    case BASS_ERROR_ILLPARAM:
-        return QStringLiteral("Недопустимый формат\r\nрадиостанции!");
-    case BASS_ERROR_NONET:
-        return QStringLiteral("Отсутствует подключение к сети");
-    case BASS_ERROR_TIMEOUT:
-        return QStringLiteral("Время ожидания истекло,\r\nпопробуйте еще раз или позже");
-    case BASS_ERROR_FILEFORM:
-        return QStringLiteral("Данный формат\r\nне поддерживается");
-    default:
-        return "Причина не установлена\r\n(код ошибки: " + QString::number(code) + ")";
+        case BASS_ERROR_FILEOPEN:
+            return QStringLiteral(
+                "Возможные причины:\r\n- Радиостанция не в эфире\r\n- Радиостанция "
+                "сменила адрес\r\n- Отсутствует подключение к Интернету");
+        case BASS_ERROR_HANDLE:
+            return QStringLiteral("Ссылка на радиостанцию\r\nнедействительна!");
+        case BASS_ERROR_ILLPARAM:
+            return QStringLiteral("Недопустимый формат\r\nрадиостанции!");
+        case BASS_ERROR_NONET:
+            return QStringLiteral("Отсутствует подключение к сети");
+        case BASS_ERROR_TIMEOUT:
+            return QStringLiteral("Время ожидания истекло,\r\nпопробуйте еще раз или позже");
+        case BASS_ERROR_FILEFORM:
+            return QStringLiteral("Данный формат\r\nне поддерживается");
+        default:
+            return "Причина не установлена\r\n(код ошибки: " + QString::number(code) + ")";
     }
 }
 
 void PlayerNotification(TForm1& f, int code, long long value, const QByteArray& text) {
     switch (code) {
-    case PN_Connecting:
-        if (f.Memo1) f.Memo1->setEnabled(true);
-        setLabel(f.Label4, "Label4", TForm1::TuningText + "\r\n" + f.StationName);
-        setLabel(f.Label3, "Label3", QString());
-        setMemo(f, TForm1::TuningText + "\r\n" + f.StationName);
-        break;
-    case PN_Error:
-        connectionFailed(f, static_cast<int>(value));
-        break;
-    case PN_Buffering: {
-        if (f.Memo1) f.Memo1->setEnabled(true);
-        const QString t = QString::asprintf("Буферизация ... %d%%", static_cast<int>(value));
-        setLabel(f.Label4, "Label4", t);
-        setMemo(f, t);
-        if (f.N[1] && f.N[1]->text() == QStringLiteral("Выход")) f.SetOff();
-        break;
-    }
-    case PN_StationName:
-        setLabel(f.Label4, "Label4", decodeStreamText(text, f.StationAnsi));
-        if (f.StationName == QStringLiteral("Вести FM"))
-            setLabel(f.Label4, "Label4",
-                     QStringLiteral("ВЕСТИ FM\r\nМосква 97,6 МГц, Санкт-Петербург 89,3 МГц"));
-        break;
-    case PN_Title:
-        titleArrived(f, text);
-        break;
-    default:
-        break;
+        case PN_Connecting:
+            if (f.Memo1) f.Memo1->setEnabled(true);
+            setLabel(f.Label4, "Label4", TForm1::TuningText + "\r\n" + f.StationName);
+            setLabel(f.Label3, "Label3", QString());
+            setMemo(f, TForm1::TuningText + "\r\n" + f.StationName);
+            break;
+        case PN_Error:
+            connectionFailed(f, static_cast<int>(value));
+            break;
+        case PN_Buffering: {
+            if (f.Memo1) f.Memo1->setEnabled(true);
+            const QString t = QString::asprintf("Буферизация ... %d%%", static_cast<int>(value));
+            setLabel(f.Label4, "Label4", t);
+            setMemo(f, t);
+            if (f.N[1] && f.N[1]->text() == QStringLiteral("Выход")) f.SetOff();
+            break;
+        }
+        case PN_StationName:
+            setLabel(f.Label4, "Label4", decodeStreamText(text, f.StationAnsi));
+            if (f.StationName == QStringLiteral("Вести FM"))
+                setLabel(f.Label4, "Label4",
+                         QStringLiteral("ВЕСТИ FM\r\nМосква 97,6 МГц, Санкт-Петербург 89,3 МГц"));
+            break;
+        case PN_Title:
+            titleArrived(f, text);
+            break;
+        default:
+            break;
     }
     refreshTrayHint(f);
     bufferingFollowUp(f);
@@ -132,7 +139,9 @@ void bufferingFollowUp(TForm1& f) {
     hook::checkreklama(f);
 }
 
-void setStationDisplay(TForm1& f, const QString& text) { setLabel(f.Label4, "Label4", text); }
+void setStationDisplay(TForm1& f, const QString& text) {
+    setLabel(f.Label4, "Label4", text);
+}
 
 void SilentFix(TForm1& f) {
     setLabel(f.Label3, "Label3", QString());
@@ -166,5 +175,9 @@ void switchEncoding(TForm1& f, bool station) {
 }
 }  // namespace
 
-void N11Click(TForm1& f) { switchEncoding(f, false); }
-void N21Click(TForm1& f) { switchEncoding(f, true); }
+void N11Click(TForm1& f) {
+    switchEncoding(f, false);
+}
+void N21Click(TForm1& f) {
+    switchEncoding(f, true);
+}

@@ -19,4 +19,6 @@ QString decodeStreamText(const QByteArray& bytes, bool ansi) {
     return ansi ? codepage::fromAnsi(bytes) : QString::fromUtf8(bytes);
 }
 
-QString encodingName(bool ansi) { return ansi ? QStringLiteral("ANSI") : QStringLiteral("UTF-8"); }
+QString encodingName(bool ansi) {
+    return ansi ? QStringLiteral("ANSI") : QStringLiteral("UTF-8");
+}

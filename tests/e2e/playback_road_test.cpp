@@ -30,7 +30,9 @@ QString run(const QString& program, const QStringList& args, int timeoutMs = 100
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-QString xdotool(const QStringList& args) { return run(QStringLiteral("xdotool"), args); }
+QString xdotool(const QStringList& args) {
+    return run(QStringLiteral("xdotool"), args);
+}
 
 // One line of the display trace: what changed and its text ("|" for line breaks).
 struct TraceLine {
@@ -43,10 +45,12 @@ public:
         dir_ = dir.path();
         // A portable copy: its data folder is the folder it runs from.
         QFile::copy(QString::fromStdString(testpaths::playerBinary()), dir_ + "/tembrola");
-        QFile::setPermissions(dir_ + "/tembrola", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(dir_ + "/tembrola",
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QDir(dir_).mkpath("StationsBtn");
         QDir(dir_).mkpath("run");
-        QFile::setPermissions(dir_ + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(dir_ + "/run",
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         for (const auto& [index, content] : buttons) {
             QFile f(dir_ + "/StationsBtn/" + QString::number(index) + ".ini");
             if (f.open(QIODevice::WriteOnly)) f.write(content.toUtf8());
@@ -54,7 +58,7 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TEMBROLA_DISPLAY_TRACE", dir_ + "/trace.txt");
         env.insert("XDG_RUNTIME_DIR", dir_ + "/run");  // its own single-instance lock
-        env.insert("LC_ALL", "C.UTF-8");              // a decimal point in the status line
+        env.insert("LC_ALL", "C.UTF-8");               // a decimal point in the status line
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(dir_);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -63,7 +67,8 @@ public:
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < 15000 && window.isEmpty()) {
-            window = xdotool({"search", "--onlyvisible", "--name", "^Tembrola [0-9]"}).section('\n', 0, 0);
+            window = xdotool({"search", "--onlyvisible", "--name", "^Tembrola [0-9]"})
+                         .section('\n', 0, 0);
             if (window.isEmpty()) QThread::msleep(200);
         }
         // The window shows first at its design place outside the screen, then moves to its
@@ -100,7 +105,8 @@ public:
         return lines;
     }
     // Waits until a trace line after position `from` satisfies pred; its index or -1.
-    int waitFor(const std::function<bool(const TraceLine&)>& pred, int from = 0, int timeoutMs = 10000) {
+    int waitFor(const std::function<bool(const TraceLine&)>& pred, int from = 0,
+                int timeoutMs = 10000) {
         QElapsedTimer t;
         t.start();
         do {
@@ -119,7 +125,8 @@ public:
 
     // Window-relative click; the controls' places are those of the main window's layout.
     void click(int x, int y) {
-        xdotool({"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
+        xdotool({"mousemove", "--window", window, QString::number(x), QString::number(y), "click",
+                 "1"});
     }
     void clickStation(int i) { click(7 + 6 + 51 * (i % 5) + 25, 2 + 15 + 21 * (i / 5) + 10); }
     void clickRadioVolumeNumber() { click(270, 230); }  // Label1: volume climbs to 100
@@ -140,16 +147,25 @@ QString mount(const char* path) {
     return "http://127.0.0.1:" + qEnvironmentVariable("ICECAST_PORT") + path;
 }
 
-bool fixtureUp() { return !qEnvironmentVariable("ICECAST_PORT").isEmpty() && !qEnvironmentVariable("DISPLAY").isEmpty(); }
+bool fixtureUp() {
+    return !qEnvironmentVariable("ICECAST_PORT").isEmpty() &&
+           !qEnvironmentVariable("DISPLAY").isEmpty();
+}
 
-double dominantNow(double seconds = 1.5) { return tone::dominantFrequency(tone::recordMonitor(seconds)); }
-double levelNow(double seconds = 0.6) { return tone::rms(tone::recordMonitor(seconds)); }
+double dominantNow(double seconds = 1.5) {
+    return tone::dominantFrequency(tone::recordMonitor(seconds));
+}
+double levelNow(double seconds = 0.6) {
+    return tone::rms(tone::recordMonitor(seconds));
+}
 
 void setTitle(const QString& song) {
-    run("curl", {"-s", "-m", "5", "-u",
-                 qEnvironmentVariable("ICECAST_ADMIN_USER") + ":" + qEnvironmentVariable("ICECAST_ADMIN_PASSWORD"),
-                 "http://127.0.0.1:" + qEnvironmentVariable("ICECAST_PORT") +
-                     "/admin/metadata?mount=/mp3&mode=updinfo&song=" + QUrl::toPercentEncoding(song)});
+    run("curl",
+        {"-s", "-m", "5", "-u",
+         qEnvironmentVariable("ICECAST_ADMIN_USER") + ":" +
+             qEnvironmentVariable("ICECAST_ADMIN_PASSWORD"),
+         "http://127.0.0.1:" + qEnvironmentVariable("ICECAST_PORT") +
+             "/admin/metadata?mount=/mp3&mode=updinfo&song=" + QUrl::toPercentEncoding(song)});
 }
 
 TEST(PlaybackRoad, ClickPlaysTheStationShowsItsNameAndTitlesMutesAndStops) {
@@ -162,10 +178,14 @@ TEST(PlaybackRoad, ClickPlaysTheStationShowsItsNameAndTitlesMutesAndStops) {
     p.clickStation(0);
     const int started = p.waitFor("Station", "0");
     ASSERT_GE(started, 0);
-    const int tuning = p.waitFor("Label4", "Настраиваемся на волну радиостанции |Local MP3", started);
+    const int tuning =
+        p.waitFor("Label4", "Настраиваемся на волну радиостанции |Local MP3", started);
     ASSERT_GE(tuning, 0);
     const int buffering = p.waitFor(
-        [](const TraceLine& l) { return l.what == "Label4" && l.text.startsWith("Буферизация ... "); }, tuning);
+        [](const TraceLine& l) {
+            return l.what == "Label4" && l.text.startsWith("Буферизация ... ");
+        },
+        tuning);
     ASSERT_GE(buffering, 0);
     const int named = p.waitFor("Label4", "Local MP3", buffering);
     ASSERT_GE(named, 0);
@@ -175,7 +195,8 @@ TEST(PlaybackRoad, ClickPlaysTheStationShowsItsNameAndTitlesMutesAndStops) {
     const int playing = p.waitFor("Playing", "", announced);
     ASSERT_GE(playing, 0);
     // The status line of a 128 kbit/s MP3 stream at 44.1 kHz (C locale: a decimal point).
-    EXPECT_GE(p.waitFor("Status", "mp3/ stereo |  128kbps/ 44.1kHz  | UTF-8/UTF-8", started, 5000), 0);
+    EXPECT_GE(p.waitFor("Status", "mp3/ stereo |  128kbps/ 44.1kHz  | UTF-8/UTF-8", started, 5000),
+              0);
 
     // Every title change is shown.
     setTitle("Artist One - Song; Part 1");
@@ -227,9 +248,10 @@ TEST(PlaybackRoad, DeadAndSilentStationsShowTheirErrorBoxesAndReleaseTheButton) 
     if (!fixtureUp()) GTEST_SKIP() << "needs the end-to-end fixture";
     testsupport::MiniHttpServer server;
     server.route("/silent", testsupport::Script().hold(14000));
-    Player p({{1, stationFile("Dead", "Dead station", "http://127.0.0.1:1/none")},
-              {2, stationFile("Slow", "Slow station", QString::fromStdString(server.url("/silent")))},
-              {0, stationFile("Tone", "Local MP3", mount("/mp3"))}});
+    Player p(
+        {{1, stationFile("Dead", "Dead station", "http://127.0.0.1:1/none")},
+         {2, stationFile("Slow", "Slow station", QString::fromStdString(server.url("/silent")))},
+         {0, stationFile("Tone", "Local MP3", mount("/mp3"))}});
     ASSERT_FALSE(p.window.isEmpty()) << "no main window";
 
     auto closeErrorBox = [&] {
@@ -237,7 +259,8 @@ TEST(PlaybackRoad, DeadAndSilentStationsShowTheirErrorBoxesAndReleaseTheButton) 
         QElapsedTimer t;
         t.start();
         while (box.isEmpty() && t.elapsed() < 5000) {
-            box = xdotool({"search", "--onlyvisible", "--name", "Ошибка подключения"}).section('\n', 0, 0);
+            box = xdotool({"search", "--onlyvisible", "--name", "Ошибка подключения"})
+                      .section('\n', 0, 0);
             if (box.isEmpty()) QThread::msleep(100);
         }
         if (box.isEmpty()) return false;
@@ -257,7 +280,12 @@ TEST(PlaybackRoad, DeadAndSilentStationsShowTheirErrorBoxesAndReleaseTheButton) 
               "Отсутствует подключение к Интернету");
     const int idle = p.waitFor("Label4", "Тишина в эфире", tuning, 0);
     EXPECT_TRUE(idle > tuning && idle < box);
-    EXPECT_LT(p.waitFor([](const TraceLine& l) { return l.what.startsWith("Label4") && l.text.startsWith("Буфер"); }, tuning, 0), 0)
+    EXPECT_LT(p.waitFor(
+                  [](const TraceLine& l) {
+                      return l.what.startsWith("Label4") && l.text.startsWith("Буфер");
+                  },
+                  tuning, 0),
+              0)
         << "no buffering after a failed open";
     ASSERT_TRUE(closeErrorBox());
     EXPECT_GE(p.waitFor("Released", "1", box), 0);
@@ -265,10 +293,12 @@ TEST(PlaybackRoad, DeadAndSilentStationsShowTheirErrorBoxesAndReleaseTheButton) 
     // A server that never answers: a click meanwhile is refused; then the timeout box.
     const int slowStart = p.size();
     p.clickStation(2);
-    ASSERT_GE(p.waitFor("Label4", "Настраиваемся на волну радиостанции |Slow station", slowStart), 0);
+    ASSERT_GE(p.waitFor("Label4", "Настраиваемся на волну радиостанции |Slow station", slowStart),
+              0);
     p.clickStation(0);
     EXPECT_GE(p.waitFor("Refused", "0", slowStart, 3000), 0);
-    const int timeout = p.waitFor([](const TraceLine& l) { return l.what == "ErrorBox"; }, slowStart, 20000);
+    const int timeout =
+        p.waitFor([](const TraceLine& l) { return l.what == "ErrorBox"; }, slowStart, 20000);
     ASSERT_GE(timeout, 0);
     EXPECT_EQ(p.trace()[timeout].text, "Время ожидания истекло,|попробуйте еще раз или позже");
     ASSERT_TRUE(closeErrorBox());

@@ -40,7 +40,10 @@ struct BoxWatch {
     }
 };
 
-bool fixtureUp() { return !qEnvironmentVariable("PULSE_SERVER").isEmpty() && !qEnvironmentVariable("ICECAST_PORT").isEmpty(); }
+bool fixtureUp() {
+    return !qEnvironmentVariable("PULSE_SERVER").isEmpty() &&
+           !qEnvironmentVariable("ICECAST_PORT").isEmpty();
+}
 
 TEST(PlaybackTeardown, ReleasingTheOutputWhileAWorkerConnectsEndsItQuietly) {
     if (!fixtureUp()) GTEST_SKIP() << "needs the end-to-end fixture";

@@ -31,16 +31,19 @@ TEST(StatusLine, BitrateIsEndPositionOver625RoundedHalfToEven) {
     EXPECT_EQ(bitrateFromEnd(80000), 128);
     EXPECT_EQ(bitrateFromEnd(80312), 128);
     EXPECT_EQ(bitrateFromEnd(80313), 129);
-    EXPECT_EQ(bitrateFromEnd(312), 0);    // 0.4992
-    EXPECT_EQ(bitrateFromEnd(937), 1);    // 1.4992
-    EXPECT_EQ(bitrateFromEnd(1562), 2);   // 2.4992
-    EXPECT_EQ(bitrateFromEnd(-1), 0);     // failed read
+    EXPECT_EQ(bitrateFromEnd(312), 0);   // 0.4992
+    EXPECT_EQ(bitrateFromEnd(937), 1);   // 1.4992
+    EXPECT_EQ(bitrateFromEnd(1562), 2);  // 2.4992
+    EXPECT_EQ(bitrateFromEnd(-1), 0);    // failed read
 }
 
 TEST(BufferHint, ShowsTheThresholdOrAFullBuffer) {
-    EXPECT_EQ(bufferHintText(37, false), QStringLiteral("Размер буфера 37% (меньше - загрузка быстрее)"));
-    EXPECT_EQ(bufferHintText(99, false), QStringLiteral("Размер буфера 99% (меньше - загрузка быстрее)"));
-    EXPECT_EQ(bufferHintText(99, true), QStringLiteral("Размер буфера 100% (меньше - загрузка быстрее)"));
+    EXPECT_EQ(bufferHintText(37, false),
+              QStringLiteral("Размер буфера 37% (меньше - загрузка быстрее)"));
+    EXPECT_EQ(bufferHintText(99, false),
+              QStringLiteral("Размер буфера 99% (меньше - загрузка быстрее)"));
+    EXPECT_EQ(bufferHintText(99, true),
+              QStringLiteral("Размер буфера 100% (меньше - загрузка быстрее)"));
 }
 
 TEST(PlayTime, ShowsHoursMinutesSecondsAndTenths) {

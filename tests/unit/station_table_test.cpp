@@ -1,8 +1,9 @@
 // The default station table, the per-button files and the fixplay.tmp marker.
+#include "stations/station_table.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/codepage.h"
-#include "stations/station_table.h"
 
 namespace {
 TEST(StationTable, DefaultsArePlainHttpLinksOfTheRightLength) {
@@ -51,7 +52,8 @@ TEST(ButtonFile, DecodesUtf8ButtonsAsUtf8AndTheOthersIn1251) {
     EXPECT_EQ(parseButtonFile(utf8, 3, 15).name, QStringLiteral("Радио Х"));
     // Button 2 reads the same bytes as 8-bit text.
     EXPECT_NE(parseButtonFile(utf8, 2, 15).name, QStringLiteral("Радио Х"));
-    const QByteArray ansi = codepage::toAnsi(QStringLiteral("Шансон\r\nШансон FM\r\nhttp://x/\r\n"));
+    const QByteArray ansi =
+        codepage::toAnsi(QStringLiteral("Шансон\r\nШансон FM\r\nhttp://x/\r\n"));
     EXPECT_EQ(parseButtonFile(ansi, 8, 15).name, QStringLiteral("Шансон FM"));
 }
 

@@ -1,7 +1,7 @@
 // Cutting the title out of stream metadata, and decoding titles and station names.
-#include <gtest/gtest.h>
-
 #include "titles/stream_title.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 struct CutCase {

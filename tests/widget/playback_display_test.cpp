@@ -42,7 +42,8 @@ protected:
 TEST_F(PlaybackDisplay, OneConnectionPassesTuningBufferingStationAndTitle) {
     f->StationName = QStringLiteral("DFM 101.2 FM");
     PlayerNotification(*f, PN_Connecting, 0, {});
-    EXPECT_EQ(f->Label4->text(), QStringLiteral("Настраиваемся на волну радиостанции \nDFM 101.2 FM"));
+    EXPECT_EQ(f->Label4->text(),
+              QStringLiteral("Настраиваемся на волну радиостанции \nDFM 101.2 FM"));
     EXPECT_TRUE(f->Label3->text().isEmpty());
     EXPECT_EQ(memo(), f->Label4->text());
     EXPECT_TRUE(f->Memo1->isEnabled());
@@ -78,7 +79,8 @@ TEST_F(PlaybackDisplay, OneConnectionPassesTuningBufferingStationAndTitle) {
     EXPECT_EQ(memo(), before);
 }
 
-TEST_F(PlaybackDisplay, DecodingFollowsTheEncodingSwitchesAndAnArchiveStationShowsItsAnnouncedName) {
+TEST_F(PlaybackDisplay,
+       DecodingFollowsTheEncodingSwitchesAndAnArchiveStationShowsItsAnnouncedName) {
     f->StationName = pb(*f).StationTable[4].name;  // a station of the archive button
     PlayerNotification(*f, PN_StationName, 0, codepage::toAnsi(QStringLiteral("Эхо")));
     EXPECT_NE(f->Label4->text(), QStringLiteral("Эхо"));  // read as UTF-8 by default
@@ -101,7 +103,8 @@ TEST_F(PlaybackDisplay, DecodingFollowsTheEncodingSwitchesAndAnArchiveStationSho
 
     f->StationName = QStringLiteral("Вести FM");
     PlayerNotification(*f, PN_StationName, 0, "Anything");
-    EXPECT_EQ(f->Label4->text(), QStringLiteral("ВЕСТИ FM\nМосква 97,6 МГц, Санкт-Петербург 89,3 МГц"));
+    EXPECT_EQ(f->Label4->text(),
+              QStringLiteral("ВЕСТИ FM\nМосква 97,6 МГц, Санкт-Петербург 89,3 МГц"));
 }
 
 TEST_F(PlaybackDisplay, IdleDisplayAndErrorTexts) {
@@ -188,7 +191,8 @@ TEST_F(PlaybackDisplay, PerButtonFilesAndTheRestartMarker) {
     {
         QFile a(file3);
         ASSERT_TRUE(a.open(QIODevice::WriteOnly));
-        a.write(QStringLiteral("Длинное имя кнопки\r\nМоя станция\r\nhttp://127.0.0.1/x\r\n").toUtf8());
+        a.write(
+            QStringLiteral("Длинное имя кнопки\r\nМоя станция\r\nhttp://127.0.0.1/x\r\n").toUtf8());
         QFile b(file14);
         ASSERT_TRUE(b.open(QIODevice::WriteOnly));
         b.write("\r\nLogo station\r\nhttp://127.0.0.1/y\r\n");
