@@ -41,7 +41,7 @@ struct TraceLine {
 
 class Player {
 public:
-    explicit Player(const std::map<int, QString>& buttons) {
+    explicit Player(const std::map<int, QString>& buttons, const QByteArray& fixPlay = {}) {
         dir_ = dir.path();
         // A portable copy: its data folder is the folder it runs from.
         QFile::copy(QString::fromStdString(testpaths::playerBinary()), dir_ + "/tembrola");
@@ -54,6 +54,10 @@ public:
         for (const auto& [index, content] : buttons) {
             QFile f(dir_ + "/StationsBtn/" + QString::number(index) + ".ini");
             if (f.open(QIODevice::WriteOnly)) f.write(content.toUtf8());
+        }
+        if (!fixPlay.isEmpty()) {
+            QFile marker(dir_ + "/fixplay.tmp");
+            if (marker.open(QIODevice::WriteOnly)) marker.write(fixPlay);
         }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TEMBROLA_DISPLAY_TRACE", dir_ + "/trace.txt");
@@ -308,6 +312,23 @@ TEST(PlaybackRoad, DeadAndSilentStationsShowTheirErrorBoxesAndReleaseTheButton) 
     const int after = p.size();
     p.clickStation(0);
     EXPECT_GE(p.waitFor("Playing", "", after, 15000), 0);
+}
+
+TEST(PlaybackRoad, ARestartMarkerResumesItsStationAndIsDeleted) {
+    if (!fixtureUp()) GTEST_SKIP() << "needs the end-to-end fixture";
+    Player p({{6, stationFile("Tone", "Local MP3", mount("/mp3"))}}, "6\r\n");
+    ASSERT_FALSE(p.window.isEmpty()) << "no main window";
+    EXPECT_GE(p.waitFor("Label4", "Настраиваемся на волну радиостанции |Local MP3"), 0);
+    EXPECT_GE(p.waitFor("Playing", ""), 0);
+    EXPECT_FALSE(QFile::exists(p.dir.path() + "/fixplay.tmp"));
+}
+
+TEST(PlaybackRoad, ARestartMarkerWithoutAButtonStartsNothing) {
+    if (!fixtureUp()) GTEST_SKIP() << "needs the end-to-end fixture";
+    Player p({{0, stationFile("Tone", "Local MP3", mount("/mp3"))}}, "25\r\n");
+    ASSERT_FALSE(p.window.isEmpty()) << "no main window";
+    EXPECT_LT(p.waitFor("Output", "open", 0, 1500), 0);
+    EXPECT_FALSE(QFile::exists(p.dir.path() + "/fixplay.tmp"));
 }
 
 }  // namespace
