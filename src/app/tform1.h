@@ -168,6 +168,11 @@ public:
     void checkN23() override;
     bool nothingPlayedYet() const override { return NothingPlayedYet; }
     void setReapplying(bool on) override { Reapplying = on; }
+    // Station road (src/playback/tform1_playback.cpp): radio volume number, buffer hint,
+    // full-buffer state.
+    void SetRadioVolNum() override;
+    void bufferHint() override;
+    void enterFullBuffer() override;
 
     static inline const QString TuningText = QStringLiteral("Настраиваемся на волну радиостанции ");
     // 36 blanks, "[", 9 blanks, "]", 3 blanks and "Play Time ".

@@ -11,24 +11,6 @@ void TForm1::installAppMessageHook() {}
 
 void TForm1::installSliderFrameProc() {}
 
-// ---- Stations --------------------------------------------------------------------------------
-
-void TForm1::ReadCfgStBtn() {}
-
-void TForm1::BitmapOnSB14() {}
-
-void TForm1::BitmapOnSB16() {}
-
-int TForm1::ReadBtnPlay() {
-    return StartStation;
-}
-
-void TForm1::WriteBtnPlay() {}
-
-void TForm1::playSB() {}
-
-void TForm1::ComBackFontColor() {}
-
 // ---- Update check ----------------------------------------------------------------------------
 
 void TForm1::VeriVer() {}
@@ -46,15 +28,3 @@ void TForm1::SpectrumBitmapFree() {}
 void TForm1::CheckAutoRun() {}
 
 void TForm1::unregautorun() {}
-
-// ---- Playback --------------------------------------------------------------------------------
-
-void TForm1::bassdeactivate() {}
-
-void TForm1::freeStream(HSTREAM) {}
-
-// ---- Titles ----------------------------------------------------------------------------------
-
-void TForm1::SilentFix() {}
-
-void TForm1::stopTrayAnimation() {}

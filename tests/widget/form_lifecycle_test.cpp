@@ -97,7 +97,9 @@ TEST_F(FormLifecycle, StartHiddenLeavesTheWindowInTheTrayUnlessARestartMarkerExi
         if (marker) {
             QFile f(folder() + QStringLiteral("fixplay.tmp"));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write("3\r\n");
+            // A marker that names no station button: the window shows all the same, and no
+            // station starts (widget tests run without a sound server).
+            f.write("99\r\n");
         }
         TForm1 form{nullptr, TForm1::Creation::FormOnly};
         prepare(form);

@@ -1,0 +1,225 @@
+// The connection worker: one thread per connection attempt. It opens the stream, waits
+// until the network buffer holds the configured share, reads the station name from the
+// headers, hands over the first title, arms the metadata callback and starts playback.
+// Every control, timer and window value it changes is changed on the GUI thread through a
+// synchronous hand-over (GuiLink::call); StreamHandle, the stream kind and RadioVolume are
+// atomic and touched under the window's liveness lock (GuiLink::with).
+#include <QList>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "app/tform1.h"
+#include "playback/display_trace.h"
+#include "playback/gui_link.h"
+#include "playback/hooks.h"
+#include "playback/playback.h"
+#include "titles/player_notification.h"
+#include "titles/stream_title.h"
+
+namespace {
+constexpr QWORD kFailed = static_cast<QWORD>(-1);
+
+// A tag block: NUL-terminated lines, ended by an empty one.
+QList<QByteArray> tagLines(const char* tags) {
+    QList<QByteArray> lines;
+    if (!tags) return lines;
+    while (*tags) {
+        const QByteArray line(tags);
+        lines.append(line);
+        tags += line.size() + 1;
+    }
+    return lines;
+}
+
+// The download-status callback of both opening calls (engine thread): the server's header
+// text arrives with a length of 0. Code 8 has no action of its own, so it is handed over
+// without waiting (the GUI thread may be waiting for this thread in a release).
+void DownloadStatus(const void* buffer, DWORD length, void*) {
+    if (!buffer || length != 0) return;
+    auto link = NotifyWindow();
+    if (!link) return;
+    const QByteArray headers = tagLines(static_cast<const char*>(buffer)).join("\r\n");
+    link->post([headers](TForm1& f) { PlayerNotification(f, PN_Headers, 0, headers); });
+}
+
+// The metadata callback (engine thread): reads the title of the current stream.
+void MetaSync(HSYNC, DWORD, DWORD, void*) {
+    if (auto link = NotifyWindow()) ReadStreamTitle(link, false);
+}
+
+std::atomic<int> g_workersRunning{0};
+struct CountRunning {
+    CountRunning() { ++g_workersRunning; }
+    ~CountRunning() { --g_workersRunning; }
+};
+
+void ConnectWorker(std::shared_ptr<GuiLink> link, QByteArray url, quint64 generation) {
+    const CountRunning running;
+    auto notify = [&link](int code, long long value, const QByteArray& text = {}) {
+        return link->call([=](TForm1& f) { PlayerNotification(f, code, value, text); });
+    };
+    auto outputClosed = [&] { return link->outputGeneration.load() != generation; };
+
+    // 1-2. Kind "flac"; free the current stream.
+    HSTREAM old = 0;
+    if (!link->with([&](TForm1& f) {
+            f.setStreamKind(QStringLiteral("flac"));
+            old = f.StreamHandle.load();
+        }))
+        return;
+    BASS_StreamFree(old);
+    // 3. The display shows the tuning text.
+    if (!notify(PN_Connecting, 0)) return;
+    // 4-5. FLAC first, then any format.
+    const DWORD flags = BASS_STREAM_STATUS | BASS_STREAM_BLOCK | BASS_STREAM_AUTOFREE;
+    HSTREAM h = BASS_FLAC_StreamCreateURL(url.constData(), 0, flags, DownloadStatus, nullptr);
+    const bool flac = h != 0;
+    int error = 0;
+    if (!h && !outputClosed()) {
+        h = BASS_StreamCreateURL(url.constData(), 0, flags, DownloadStatus, nullptr);
+        if (!h) error = BASS_ErrorGetCode();
+    } else if (!h) {
+        error = BASS_ErrorGetCode();
+    }
+    if (outputClosed()) {
+        // The output was released while the stream was opening (which aborted the open):
+        // nothing to play and nothing to report; free the buttons again.
+        if (h) BASS_StreamFree(h);
+        link->call([](TForm1& f) {
+            f.ConnectInProgress = false;
+            traceDisplay("Aborted", QString());
+        });
+        return;
+    }
+    if (!link->with([&](TForm1& f) {
+            f.StreamHandle = h;
+            if (!flac) f.setStreamKind(QStringLiteral("mp3"));
+        })) {
+        if (h) BASS_StreamFree(h);
+        return;
+    }
+    // 6-7. The reconnection of an encoding switch is over; show the status line.
+    link->EncodingReconnect = 0;
+    if (!link->call([](TForm1& f) {
+            bitratecalc(f);
+            BitCodInPanel(f);
+        }))
+        return;
+    // 8. Nothing could be opened.
+    if (!h) {
+        notify(PN_Error, error);
+        return;
+    }
+    // 9. Buffering: until more than the configured share is buffered.
+    QWORD progress = 0;
+    bool complete = false;
+    for (;;) {
+        const QWORD end = BASS_StreamGetFilePosition(h, BASS_FILEPOS_END);
+        if (end == kFailed) break;
+        const QWORD buffered = BASS_StreamGetFilePosition(h, BASS_FILEPOS_BUFFER);
+        // An end position of 0 (or an unreadable level) counts as nothing buffered yet.
+        const QWORD q =
+            (end == 0 || buffered == kFailed) ? 0 : qMin<QWORD>(buffered * 100 / end, 100);
+        if (q > progress) progress = q;
+        unsigned preLoading = 0;
+        if (!link->call([&](TForm1& f) {
+                PlayerNotification(f, PN_Buffering, static_cast<long long>(progress), {});
+                preLoading = static_cast<unsigned>(f.Settings.PreLoading);
+            }))
+            return;
+        if (progress > preLoading) {
+            complete = true;
+            break;
+        }
+        if (BASS_StreamGetFilePosition(h, BASS_FILEPOS_CONNECTED) == 0) break;
+        // A short pause keeps the poll from flooding the window.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // 10. Buffering complete: the station's name, the playing look, play time.
+    if (complete) {
+        if (!link->call([](TForm1& f) {
+                setStationDisplay(f, f.StationName);
+                startTrayAnimation(f);
+                if (f.BitBtn1) f.BitBtn1->setEnabled(true);
+                if (f.Timer6) f.Timer6->start();
+                if (f.TrackBar1) f.RadioVolume = f.TrackBar1->value() / 100.0f;
+            }))
+            return;
+        BASS_ChannelSetAttribute(h, BASS_ATTRIB_VOL, 0.0f);
+    }
+    // 11. Station names from the headers ("icy-name:", case-sensitive), in header order.
+    const char* tags = BASS_ChannelGetTags(h, BASS_TAG_ICY);
+    if (!tags) tags = BASS_ChannelGetTags(h, BASS_TAG_HTTP);
+    for (const QByteArray& line : tagLines(tags)) {
+        if (line.startsWith("icy-name:") && !notify(PN_StationName, 0, line.mid(9))) return;
+    }
+    // 12-13. The first title, then every metadata change.
+    ReadStreamTitle(link, true);
+    BASS_ChannelSetSync(h, BASS_SYNC_META, 0, MetaSync, nullptr);
+    // 14-15. Note caption of the spectrum, spectrum area.
+    if (!link->call([](TForm1& f) {
+            if (f.Settings.RandInfo == 4 && f.Timer5) f.Timer5->start();
+            if (f.PaintBox1) f.PaintBox1->setEnabled(true);
+        }))
+        return;
+    // 16-17. Slide up to the radio volume and play.
+    float volume = 0.0f;
+    link->with([&](TForm1& f) { volume = f.RadioVolume.load(); });
+    BASS_ChannelSlideAttribute(h, BASS_ATTRIB_VOL, volume, 300);
+    BASS_ChannelPlay(h, 0);
+    // 18-20. Bitrate check on; the buttons are free again; idle display when buffering
+    // never completed or the radio was stopped meanwhile.
+    link->call([](TForm1& f) {
+        if (f.Timer9) f.Timer9->start();
+        f.ConnectInProgress = false;
+        PlaybackState& s = pb(f);
+        s.EncodingSwitchedTitle = false;
+        s.EncodingSwitchedStation = false;
+        if (!s.trayAnimating()) {
+            SilentFix(f);
+            f.SetExit();
+            if (f.Timer5) f.Timer5->stop();
+        }
+        bufferingFollowUp(f);
+        traceDisplay("Playing", QString());
+    });
+}
+}  // namespace
+
+int connectWorkersRunning() {
+    return g_workersRunning.load();
+}
+
+void ReadStreamTitle(const std::shared_ptr<GuiLink>& link, bool wait) {
+    HSTREAM h = 0;
+    if (!link->with([&](TForm1& f) { h = f.StreamHandle.load(); })) return;
+    const char* meta = BASS_ChannelGetTags(h, BASS_TAG_META);
+    if (!meta) return;
+    const std::optional<QByteArray> title = cutStreamTitle(QByteArray(meta));
+    if (!title) return;
+    auto work = [t = *title](TForm1& f) { PlayerNotification(f, PN_Title, 0, t); };
+    if (wait)
+        link->call(work);
+    else
+        link->post(work);
+}
+
+void startConnectWorker(TForm1& f, const QByteArray& url) {
+    PlaybackState& s = pb(f);
+    std::thread(ConnectWorker, s.link, url, s.link->outputGeneration.load()).detach();
+}
+
+void SelectWave(TForm1& f) {
+    if (!f.OutputActive) bassactivate(f);
+    stopTrayAnimation(f);
+    QByteArray url;
+    if (f.ActiveStation == 4) {
+        const std::optional<QByteArray> link = hook::ArchiveLinkToPlay(f);
+        if (!link) return;  // the archive reader starts the connection itself
+        url = *link;
+    } else if (f.ActiveStation >= 0 && f.ActiveStation < 20) {
+        url = pb(f).StationTable[static_cast<size_t>(f.ActiveStation)].url;
+    }
+    startConnectWorker(f, url);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The current title from a stream's in-band metadata (StreamTitle='...';) and the
+// decoding of titles and station names: UTF-8 by default, Windows-1251 on request.
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+class TForm1;
+
+// The value of StreamTitle, still as 8-bit bytes: from after its opening quote up to the
+// "';" that closes it; without a closing "';" up to the end of the text, less a trailing
+// "'". No value (nullopt) when the metadata has no "StreamTitle=" (case-sensitive).
+std::optional<QByteArray> cutStreamTitle(const QByteArray& metadata);
+
+// Text of a title or station name: Windows-1251 when ansi, else UTF-8.
+QString decodeStreamText(const QByteArray& bytes, bool ansi);
+
+// "ANSI" or "UTF-8", the name of a decoding shown in the status line.
+QString encodingName(bool ansi);
+
+// Menu commands "Кодировка" / "Трек" (N11) and "Кодировка" / "Станция" (N21): switch the
+// decoding of titles / station names and reconnect the station to fetch them again.
+void N11Click(TForm1& f);
+void N21Click(TForm1& f);

@@ -1,0 +1,53 @@
+// Cutting the title out of stream metadata, and decoding titles and station names.
+#include "titles/stream_title.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+struct CutCase {
+    const char* metadata;
+    const char* title;  // nullptr: no title field, nothing is sent
+};
+
+const CutCase kCutCases[] = {
+    {"StreamTitle='Artist - Song';StreamUrl='x';", "Artist - Song"},
+    {"StreamTitle='';", ""},
+    {"StreamTitle='Rock; Pop';", "Rock; Pop"},
+    {"StreamUrl='x';StreamTitle='Song';", "Song"},
+    {"StreamTitle='It's me';StreamUrl='';", "It's me"},
+    {"StreamTitle='No closing quote", "No closing quote"},
+    {"StreamTitle='Quote but no semicolon'", "Quote but no semicolon"},
+    {"StreamTitle=", ""},
+    {"StreamUrl='x';", nullptr},
+    {"", nullptr},
+    {"streamtitle='lower case key';", nullptr},
+};
+
+TEST(StreamTitle, CutsTheValueBetweenItsQuotes) {
+    for (const CutCase& c : kCutCases) {
+        SCOPED_TRACE(c.metadata);
+        const auto title = cutStreamTitle(QByteArray(c.metadata));
+        if (!c.title) {
+            EXPECT_FALSE(title.has_value());
+        } else {
+            ASSERT_TRUE(title.has_value());
+            EXPECT_EQ(*title, QByteArray(c.title));
+        }
+    }
+}
+
+TEST(StreamTitle, KeepsEightBitBytesUntouched) {
+    const QByteArray meta = "StreamTitle='\xCF\xE5\xF1\xED\xFF';";  // "Песня" in Windows-1251
+    EXPECT_EQ(cutStreamTitle(meta).value(), QByteArray("\xCF\xE5\xF1\xED\xFF"));
+}
+
+TEST(StreamTitle, DecodesAsUtf8OrWindows1251) {
+    const QString song = QStringLiteral("Песня");
+    EXPECT_EQ(decodeStreamText(song.toUtf8(), false), song);
+    EXPECT_EQ(decodeStreamText(QByteArray("\xCF\xE5\xF1\xED\xFF"), true), song);
+    // The same bytes the other way round give something else: the switch matters.
+    EXPECT_NE(decodeStreamText(song.toUtf8(), true), song);
+    EXPECT_EQ(encodingName(false), QStringLiteral("UTF-8"));
+    EXPECT_EQ(encodingName(true), QStringLiteral("ANSI"));
+}
+}  // namespace

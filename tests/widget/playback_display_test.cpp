@@ -1,0 +1,258 @@
+// The station road's handling inside the window (offscreen, no stream): notifications and
+// the displays they drive, the idle display, the encoding switches, the buffer slider,
+// mute and fade-in, the computer-volume number, refused clicks, the per-button files and
+// the restart marker.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include "app/tform1.h"
+#include "platform/codepage.h"
+#include "playback/gui_link.h"
+#include "playback/playback.h"
+#include "stations/station_buttons.h"
+#include "titles/player_notification.h"
+#include "titles/stream_title.h"
+
+namespace {
+
+class PlaybackDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        f = std::make_unique<TForm1>(nullptr, TForm1::Creation::FormOnly);
+        installPlayback(*f);
+    }
+    void TearDown() override { f.reset(); }
+
+    // Runs the event loop until cond holds or the time is up.
+    bool spinUntil(const std::function<bool()>& cond, int ms = 3000) {
+        QElapsedTimer t;
+        t.start();
+        while (!cond() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return cond();
+    }
+    QString memo() const { return f->Memo1->toPlainText(); }
+
+    std::unique_ptr<TForm1> f;
+};
+
+TEST_F(PlaybackDisplay, OneConnectionPassesTuningBufferingStationAndTitle) {
+    f->StationName = QStringLiteral("DFM 101.2 FM");
+    PlayerNotification(*f, PN_Connecting, 0, {});
+    EXPECT_EQ(f->Label4->text(),
+              QStringLiteral("Настраиваемся на волну радиостанции \nDFM 101.2 FM"));
+    EXPECT_TRUE(f->Label3->text().isEmpty());
+    EXPECT_EQ(memo(), f->Label4->text());
+    EXPECT_TRUE(f->Memo1->isEnabled());
+
+    PlayerNotification(*f, PN_Buffering, 37, {});
+    EXPECT_EQ(f->Label4->text(), QStringLiteral("Буферизация ... 37%"));
+    EXPECT_EQ(memo(), QStringLiteral("Буферизация ... 37%"));
+    EXPECT_EQ(f->TrackTitle, QStringLiteral("Буферизация ... 37%"));  // the follow-up ran
+    EXPECT_FALSE(f->BitBtn1->isEnabled());
+    EXPECT_EQ(f->N[1]->text(), QStringLiteral("Выкл."));
+
+    // The worker shows the station's name, the server announces its own.
+    setStationDisplay(*f, f->StationName);
+    PlayerNotification(*f, PN_StationName, 0, QStringLiteral(" Радио Тест").toUtf8());
+    EXPECT_EQ(f->Label4->text(), QStringLiteral(" Радио Тест"));
+    EXPECT_EQ(memo(), QStringLiteral("Радио Тест"));
+    EXPECT_EQ(f->TrackTitle, QStringLiteral("Радио Тест"));
+
+    PlayerNotification(*f, PN_Title, 0, QStringLiteral("Артист - Песня").toUtf8());
+    EXPECT_EQ(f->Label3->text(), QStringLiteral("Артист - Песня"));
+    EXPECT_EQ(f->TrackTitle, QStringLiteral("Артист - Песня"));
+    EXPECT_EQ(memo(), QStringLiteral("Артист - Песня\nDFM 101.2 FM"));
+    EXPECT_EQ(f->TrayIcon1->toolTip(), QStringLiteral("Артист - Песня"));
+
+    // A "-" title is shown, but the tray names the station.
+    PlayerNotification(*f, PN_Title, 0, "-");
+    EXPECT_EQ(f->Label3->text(), QStringLiteral("-"));
+    EXPECT_EQ(f->TrayIcon1->toolTip(), QStringLiteral("DFM 101.2 FM"));
+
+    // Code 8 changes no display text.
+    const QString before = memo();
+    PlayerNotification(*f, PN_Headers, 0, "ICY 200 OK\r\nicy-name: x");
+    EXPECT_EQ(memo(), before);
+}
+
+TEST_F(PlaybackDisplay,
+       DecodingFollowsTheEncodingSwitchesAndAnArchiveStationShowsItsAnnouncedName) {
+    f->StationName = pb(*f).StationTable[4].name;  // a station of the archive button
+    PlayerNotification(*f, PN_StationName, 0, codepage::toAnsi(QStringLiteral("Эхо")));
+    EXPECT_NE(f->Label4->text(), QStringLiteral("Эхо"));  // read as UTF-8 by default
+
+    SilentFix(*f);  // nothing plays: a switch does not reconnect
+    N21Click(*f);   // station names in the 8-bit code page
+    EXPECT_TRUE(f->StationAnsi);
+    EXPECT_EQ(f->StationEncodingName, QStringLiteral("ANSI"));
+    N11Click(*f);
+    N11Click(*f);  // blocked until a connection completes
+    EXPECT_TRUE(f->TitleAnsi);
+    EXPECT_EQ(f->TitleEncodingName, QStringLiteral("ANSI"));
+    EXPECT_EQ(pb(*f).link->EncodingReconnect.load(), 1);
+
+    PlayerNotification(*f, PN_StationName, 0, codepage::toAnsi(QStringLiteral("Эхо")));
+    EXPECT_EQ(f->Label4->text(), QStringLiteral("Эхо"));
+    PlayerNotification(*f, PN_Title, 0, codepage::toAnsi(QStringLiteral("Песня")));
+    EXPECT_EQ(f->Label3->text(), QStringLiteral("Песня"));
+    EXPECT_EQ(memo(), QStringLiteral("Песня\nЭхо"));
+
+    f->StationName = QStringLiteral("Вести FM");
+    PlayerNotification(*f, PN_StationName, 0, "Anything");
+    EXPECT_EQ(f->Label4->text(),
+              QStringLiteral("ВЕСТИ FM\nМосква 97,6 МГц, Санкт-Петербург 89,3 МГц"));
+}
+
+TEST_F(PlaybackDisplay, IdleDisplayAndErrorTexts) {
+    f->Timer6->start();
+    f->Timer9->start();
+    SilentFix(*f);
+    EXPECT_EQ(f->Label4->text(), TForm1::SilenceText);
+    EXPECT_EQ(memo(), "\n\n" + QString(28, ' ') + TForm1::SilenceText);
+    EXPECT_FALSE(f->Memo1->isEnabled());
+    EXPECT_FALSE(f->Timer6->isActive());
+    EXPECT_FALSE(f->Timer9->isActive());
+    EXPECT_EQ(f->GroupBox3->title(), TForm1::PlayTimePrefix + "0:00:00.0  ");
+
+    EXPECT_EQ(connectErrorText(5), QStringLiteral("Ссылка на радиостанцию\r\nнедействительна!"));
+    EXPECT_EQ(connectErrorText(20), QStringLiteral("Недопустимый формат\r\nрадиостанции!"));
+    EXPECT_EQ(connectErrorText(32), QStringLiteral("Отсутствует подключение к сети"));
+    EXPECT_EQ(connectErrorText(41), QStringLiteral("Данный формат\r\nне поддерживается"));
+    EXPECT_EQ(connectErrorText(7), QStringLiteral("Причина не установлена\r\n(код ошибки: 7)"));
+    EXPECT_EQ(connectErrorText(4), QStringLiteral("Причина не установлена\r\n(код ошибки: 4)"));
+}
+
+TEST_F(PlaybackDisplay, BufferSliderSetsThresholdAndHint) {
+    const struct {
+        int position, preLoading;
+        const char* hint;
+    } cases[] = {{-37, 37, "Размер буфера 37% (меньше - загрузка быстрее)"},
+                 {-100, 99, "Размер буфера 100% (меньше - загрузка быстрее)"},
+                 {-99, 99, "Размер буфера 99% (меньше - загрузка быстрее)"},
+                 {0, 0, "Размер буфера 0% (меньше - загрузка быстрее)"}};
+    for (const auto& c : cases) {
+        f->TrackBar4->setValue(c.position);
+        EXPECT_EQ(f->Settings.PreLoading, c.preLoading) << c.position;
+        EXPECT_EQ(TForm1::hintOf(f->TrackBar4), QString::fromUtf8(c.hint)) << c.position;
+    }
+}
+
+TEST_F(PlaybackDisplay, MuteAndStepwiseFadeBack) {
+    f->TrackBar1->setValue(55);
+    EXPECT_EQ(f->Label1->text(), QStringLiteral("55"));
+    N9Click(*f);
+    EXPECT_EQ(f->TrackBar1->value(), 0);
+    EXPECT_EQ(f->Muted, 1);
+    EXPECT_EQ(f->N[9]->text(), QStringLiteral("MUTE OFF"));
+    EXPECT_TRUE(f->Timer2->isActive());  // the button blinks
+
+    N9Click(*f);
+    EXPECT_EQ(f->Muted, 0);
+    EXPECT_EQ(f->N[9]->text(), QStringLiteral("MUTE ON"));
+    EXPECT_FALSE(f->Timer2->isActive());
+    ASSERT_TRUE(f->Timer3->isActive());
+    EXPECT_EQ(pb(*f).FadeStep, 4);
+    ASSERT_TRUE(spinUntil([&] { return !f->Timer3->isActive(); }));
+    EXPECT_EQ(f->TrackBar1->value(), 55);
+
+    // Moving the slider while muted ends the mute and drops the saved volume.
+    N9Click(*f);
+    f->TrackBar1->setValue(30);
+    EXPECT_EQ(f->Muted, 0);
+    EXPECT_EQ(pb(*f).SavedVolume, 0.0f);
+    EXPECT_EQ(f->N[9]->text(), QStringLiteral("MUTE ON"));
+    EXPECT_FLOAT_EQ(f->RadioVolume.load(), 0.30f);
+
+    Label2Click(*f);
+    EXPECT_EQ(f->TrackBar2->value(), 33);
+    EXPECT_EQ(f->Label2->text(), QStringLiteral("33"));
+    EXPECT_NEAR(pb(*f).SystemVolume, 0.144, 0.001);
+}
+
+TEST_F(PlaybackDisplay, AClickDuringAConnectionIsUndone) {
+    f->ActiveStation = 2;
+    f->SpeedButton(2)->setChecked(true);
+    f->ConnectInProgress = true;
+    f->SpeedButton(5)->click();
+    EXPECT_FALSE(f->SpeedButton(5)->isChecked());
+    EXPECT_TRUE(f->SpeedButton(2)->isChecked());
+    EXPECT_EQ(f->ActiveStation, 2);
+}
+
+TEST_F(PlaybackDisplay, PerButtonFilesAndTheRestartMarker) {
+    f->Settings.Portable = 1;
+    const QString dir = f->DataFolder();
+    QDir(dir).mkpath("StationsBtn");
+    const QString file3 = dir + "StationsBtn/3.ini", file14 = dir + "StationsBtn/14.ini";
+    {
+        QFile a(file3);
+        ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+        a.write(
+            QStringLiteral("Длинное имя кнопки\r\nМоя станция\r\nhttp://127.0.0.1/x\r\n").toUtf8());
+        QFile b(file14);
+        ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+        b.write("\r\nLogo station\r\nhttp://127.0.0.1/y\r\n");
+    }
+    f->Settings.LengthNameStationOnBtn = 9;
+    ReadCfgStBtn(*f);
+    QFile::remove(file3);
+    QFile::remove(file14);
+    EXPECT_EQ(f->SpeedButton(3)->text(), QStringLiteral("Длинное и"));
+    EXPECT_EQ(pb(*f).StationTable[3].name, QStringLiteral("Моя станция"));
+    EXPECT_EQ(pb(*f).StationTable[3].url, QByteArray("http://127.0.0.1/x"));
+    EXPECT_TRUE(f->SpeedButton(14)->text().isEmpty());
+    EXPECT_EQ(pb(*f).StationTable[14].name, QStringLiteral("Logo station"));
+    EXPECT_EQ(f->SpeedButton(0)->text(), QStringLiteral("NRJ"));  // no file: default
+
+    f->ActiveStation = 12;
+    WriteBtnPlay(*f);
+    EXPECT_TRUE(f->FixPlayExists());
+    EXPECT_EQ(ReadBtnPlay(*f), 12);
+    EXPECT_FALSE(f->FixPlayExists());
+    {
+        QFile bad(dir + "fixplay.tmp");
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write("nothing\r\n");
+    }
+    EXPECT_EQ(ReadBtnPlay(*f), -1);
+    EXPECT_FALSE(f->FixPlayExists());
+    f->StartStation = -1;
+    playSB(*f);  // no button: nothing starts
+    EXPECT_FALSE(f->ConnectInProgress.load());
+}
+
+}  // namespace
+
+namespace {
+TEST_F(PlaybackDisplay, LostSignalRestartsOnlyWhenTickedAndNoEncodingSwitchReconnects) {
+    f->Settings.Portable = 1;
+    f->RestartProgram = QStringLiteral("/bin/true");  // what a restart starts, here
+    const QString marker = f->DataFolder() + "fixplay.tmp";
+    QFile::remove(marker);
+    f->ActiveStation = 7;
+    setStationDisplay(*f, QStringLiteral("Maximum"));  // a station is on
+    // No stream: the bitrate is 0, the status line shows zeros.
+    const struct {
+        bool ticked;
+        int reconnect;
+        bool restarts;
+    } cases[] = {{false, 0, false}, {true, 1, false}, {true, 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ticked);
+        f->N[52]->setChecked(c.ticked);
+        pb(*f).link->EncodingReconnect = c.reconnect;
+        Timer9Timer(*f);
+        EXPECT_EQ(pb(*f).Bitrate, 0);
+        // A restart first marks the playing station for the new copy.
+        EXPECT_EQ(QFile::exists(marker), c.restarts);
+    }
+    EXPECT_EQ(ReadBtnPlay(*f), 7);
+    EXPECT_TRUE(pb(*f).StatusLine.startsWith(QStringLiteral("mp3/ stereo |  0kbps/ 0kHz  | ")));
+    BitCodInPanel(*f);
+    EXPECT_EQ(f->Panel3Label->text(), pb(*f).StatusLine);
+}
+}  // namespace
