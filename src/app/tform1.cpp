@@ -25,6 +25,11 @@ TForm1::TForm1(QWidget* parent, Creation creation) : QWidget(parent) {
 
 TForm1::~TForm1() {
     FormDestroy();
+    // Helpers that filter the controls' events point back to this window: end them while
+    // the window is still whole, before the base destructor hides and deletes the controls.
+    const QList<QObject*> helpers = findChildren<QObject*>(Qt::FindDirectChildrenOnly);
+    for (QObject* o : helpers)
+        if (!o->isWidgetType()) delete o;
 }
 
 QString TForm1::streamKind() const {
