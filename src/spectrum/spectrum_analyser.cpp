@@ -302,3 +302,7 @@ bool SpectrumAnalyser::eventFilter(QObject* watched, QEvent* event) {
             return false;
     }
 }
+
+// Compiled here rather than in the library-wide moc unit, so linking the analyser pulls in
+// nothing else.
+#include "moc_spectrum_analyser.cpp"
