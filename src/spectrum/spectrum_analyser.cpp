@@ -223,7 +223,7 @@ void SpectrumAnalyser::CheckBox1Click() {
         default: break;
     }
     captionChanged();
-    const QFontMetrics fm(font_);
+    const QFontMetrics fm(font_, &bitmap_);  // as the characters are drawn
     const CaptionMetrics metrics{fm.horizontalAdvance(QLatin1Char('w')),
                                  fm.horizontalAdvance(QChar(0x00A4)), fm.height()};
     const TextLayout layout = textLayout(p_.Settings->RandInfo, metrics);

@@ -16,6 +16,31 @@
 
 #include "spectrum/spectrum_analyser.h"
 
+// ---- Allocation counter: malloc, calloc and realloc of the test thread while armed ---------
+#if !defined(__SANITIZE_ADDRESS__)
+#define TEMBROLA_COUNT_ALLOCATIONS 1
+extern "C" void* __libc_malloc(size_t);
+extern "C" void* __libc_calloc(size_t, size_t);
+extern "C" void* __libc_realloc(void*, size_t);
+namespace {
+// Only the test thread counts: a library thread allocating meanwhile does not matter.
+thread_local bool g_countAllocations = false;
+thread_local int g_allocations = 0;
+}  // namespace
+extern "C" void* malloc(size_t n) {
+    if (g_countAllocations) ++g_allocations;
+    return __libc_malloc(n);
+}
+extern "C" void* calloc(size_t n, size_t m) {
+    if (g_countAllocations) ++g_allocations;
+    return __libc_calloc(n, m);
+}
+extern "C" void* realloc(void* p, size_t n) {
+    if (g_countAllocations) ++g_allocations;
+    return __libc_realloc(p, n);
+}
+#endif
+
 namespace {
 
 // ---- Fake engine ------------------------------------------------------------------------
@@ -320,3 +345,25 @@ TEST(SpectrumWidget, RightClickMenuAndDisabledBox) {
     rig.frames(1);
     EXPECT_EQ(kActive, rig.screen().pixel(30, H - 1) | 0xFF000000u);
 }
+
+#ifdef TEMBROLA_COUNT_ALLOCATIONS
+// Frames allocate nothing: neither the graph styles nor the text styles, once running.
+TEST(SpectrumWidget, FramesAllocateNothing) {
+    g_allocations = 0;
+    g_countAllocations = true;
+    const QString probe = QString::number(123456789) + QStringLiteral(" Hz");
+    g_countAllocations = false;
+    ASSERT_GT(g_allocations, 0) << "the counter must see a text being built";
+    ASSERT_FALSE(probe.isEmpty());
+    for (int type : {1, 4, 12, 6}) {
+        Rig rig(type);
+        for (int i = 0; i < 100; ++i) g_fft[static_cast<size_t>(i)] = 0.002f * static_cast<float>(i % 37);
+        rig.frames(5);  // warm: first paint-engine and glyph set-up
+        g_allocations = 0;
+        g_countAllocations = true;
+        rig.frames(100);
+        g_countAllocations = false;
+        EXPECT_EQ(0, g_allocations) << "style " << type;
+    }
+}
+#endif
