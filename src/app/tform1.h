@@ -36,6 +36,8 @@
 #include "audio/bass.h"
 #include "shell/ttrackbar.h"
 
+class SpectrumAnalyser;
+
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
@@ -101,6 +103,7 @@ public:
     int WindowShown = 1;
     int WheelStep = 1;
     QString MainHint;
+    SpectrumAnalyser* spectrum = nullptr;  // the analyser in GroupBox3 (src/spectrum)
 
     static inline const QString SilenceText = QStringLiteral("Тишина в эфире");
     static inline const QColor ActiveColour = QColor(208, 97, 43);

@@ -15,7 +15,7 @@
 using namespace spectrum;
 
 SpectrumAnalyser::SpectrumAnalyser(const SpectrumParts& parts, QObject* parent)
-    : QObject(parent), p_(parts) {
+    : QObject(parent), p_(parts), box_(parts.PaintBox1) {
     Q_ASSERT(p_.PaintBox1 && p_.CheckBox1 && p_.Timer4 && p_.Timer5 && p_.Settings);
     const QWidget* window = p_.MainWindow ? p_.MainWindow : p_.PaintBox1;
     font_ = window->font();
@@ -60,10 +60,8 @@ SpectrumAnalyser::SpectrumAnalyser(const SpectrumParts& parts, QObject* parent)
     }
 }
 
-SpectrumAnalyser::~SpectrumAnalyser() {
-    if (p_.PaintBox1) p_.PaintBox1->removeEventFilter(this);
-    canvas_.end();
-}
+// The event filter and the timer and menu connections end with either side by themselves.
+SpectrumAnalyser::~SpectrumAnalyser() { canvas_.end(); }
 
 void SpectrumAnalyser::reseed() {
     rng_.seed(static_cast<std::mt19937::result_type>(
@@ -127,11 +125,12 @@ void SpectrumAnalyser::SpectrumRender(bool PauseStop) {
         }
     }
     quiet_ = PauseStop && allZero;
-    p_.PaintBox1->update();
+    if (box_) box_->update();
 }
 
 void SpectrumAnalyser::PaintBox1Paint() {
-    QPainter painter(p_.PaintBox1);
+    if (!box_) return;
+    QPainter painter(box_.data());
     if (MirrorOn == 1 || FlipOn == 1) {
         composeScreen(bitmap_, screen_, MirrorOn == 1, FlipOn == 1);
         painter.drawImage(0, 0, screen_);
@@ -161,12 +160,12 @@ void SpectrumAnalyser::PaintBox1MouseDown(Qt::MouseButton button, Qt::KeyboardMo
 
 void SpectrumAnalyser::setMirror(bool on) {
     MirrorOn = on ? 1 : 0;
-    p_.PaintBox1->update();
+    if (box_) box_->update();
 }
 
 void SpectrumAnalyser::setFlip(bool on) {
     FlipOn = on ? 1 : 0;
-    p_.PaintBox1->update();
+    if (box_) box_->update();
 }
 
 void SpectrumAnalyser::SelectSpecType() {

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QPainter>
 #include <QPoint>
+#include <QPointer>
 #include <QStaticText>
 #include <QString>
 #include <array>
@@ -106,6 +107,7 @@ private:
     bool reapplying() const { return p_.Reapplying && *p_.Reapplying; }
 
     SpectrumParts p_;
+    QPointer<QWidget> box_;  // PaintBox1, which may go first when the window is destroyed
     QActionGroup* qualityGroup_ = nullptr;
     QColor windowColour_;
     QColor activeColour_;

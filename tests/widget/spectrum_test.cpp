@@ -344,6 +344,11 @@ TEST(SpectrumWidget, RightClickMenuAndDisabledBox) {
     g_fft[15] = 0.1f;
     rig.frames(1);
     EXPECT_EQ(kActive, rig.screen().pixel(30, H - 1) | 0xFF000000u);
+    // The window may destroy the paint box first; frames then draw only off-screen.
+    delete rig.paintBox;
+    rig.frames(2);
+    rig.an->setMirror(true);
+    rig.an.reset();
 }
 
 #ifdef TEMBROLA_COUNT_ALLOCATIONS
