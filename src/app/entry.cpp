@@ -1,12 +1,48 @@
 #include "app/entry.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <memory>
+
+#include "app/tform1.h"
+#include "platform/single_instance.h"
+
+bool askToStartAnotherCopy() {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral(" Внимание!"),
+                    QStringLiteral("Одна или несколько копий\nпрограммы уже работают.\n"
+                                   "Запустить ещё одну?"),
+                    QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
 
 int tembrolaMain(int argc, char** argv) {
+    // A restarted copy first lets its predecessor finish (it writes Settings.ini while it
+    // ends and still holds the instance lock).
+    waitForRestartedPredecessor();
+
+    SingleInstance instance;
+    const bool another = instance.IsAnotherCopyRunning();
+
     QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle("Tembrola");
-    w.show();
-    return app.exec();
+    if (another && !askToStartAnotherCopy()) {
+        instance.release();
+        return 0;
+    }
+
+    // The window hides into the tray instead of closing; only the exit command and a
+    // restart end the run.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // The window's creation sequence reads the settings, lays out the stations and shows
+    // itself (or stays in the tray when it starts hidden).
+    auto form = std::make_unique<TForm1>();
+    app.exec();
+    // The instance lock goes first, then the window, whose destruction writes the
+    // settings.
+    instance.release();
+    form.reset();
+    return 0;
 }

@@ -2,3 +2,7 @@
 
 // Runs the whole program: single-instance question, main window, message loop.
 int tembrolaMain(int argc, char** argv);
+
+// The question shown when another copy runs; true when the user answers Yes. No is the
+// default button, so Enter (and Escape) end the second copy.
+bool askToStartAnotherCopy();

@@ -12,7 +12,10 @@ QString fromAnsi(const QByteArray& bytes) {
 
 QByteArray toAnsi(const QString& text) {
     QStringEncoder encoder("windows-1251", QStringConverter::Flag::Default);
-    return encoder.encode(text);
+    QByteArray bytes = encoder.encode(text);
+    // The converter marks characters the code page lacks with SUB (0x1A).
+    if (!text.contains(QChar(0x1A))) bytes.replace('\x1a', '?');
+    return bytes;
 }
 
 }  // namespace codepage

@@ -53,8 +53,11 @@ struct SpectrumParts {
     DWORD (*ChannelIsActive)(DWORD handle) = nullptr;
 };
 
-// The pieces of the main window, with the engine's FFT and state functions.
+// The pieces of the main window, with the engine's FFT and state functions: what the
+// program passes to the analyser.
 SpectrumParts spectrumPartsOf(TForm1& form);
+// The same without the engine functions (tests supply their own).
+SpectrumParts spectrumWindowParts(TForm1& form);
 
 class SpectrumAnalyser : public QObject {
     Q_OBJECT

@@ -1,8 +1,8 @@
-// The analyser's pieces of the main window, and the engine functions it reads.
+// The analyser's pieces of the main window.
 #include "app/tform1.h"
 #include "spectrum/spectrum_analyser.h"
 
-SpectrumParts spectrumPartsOf(TForm1& form) {
+SpectrumParts spectrumWindowParts(TForm1& form) {
     SpectrumParts p;
     p.PaintBox1 = form.PaintBox1;
     p.CheckBox1 = form.CheckBox1;
@@ -16,7 +16,5 @@ SpectrumParts spectrumPartsOf(TForm1& form) {
     p.WinVersion = &form.WinVersion;
     p.Reapplying = &form.Reapplying;
     p.MainWindow = &form;
-    p.ChannelGetData = &BASS_ChannelGetData;
-    p.ChannelIsActive = &BASS_ChannelIsActive;
     return p;
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/tform1.h"
 #include "spectrum/spectrum_analyser.h"
 
 // ---- Allocation counter: malloc, calloc and realloc of the test thread while armed ---------
@@ -372,3 +373,43 @@ TEST(SpectrumWidget, FramesAllocateNothing) {
     }
 }
 #endif
+
+// On the real main window: the analyser finds its pieces, paints its 171 × 80 picture into
+// the paint box, and works the window's quality items and popup menu.
+TEST(SpectrumWidget, AttachesToTheMainWindow) {
+    g_fft.fill(0.0f);
+    g_active = BASS_ACTIVE_PLAYING;
+    TForm1 form{nullptr, TForm1::Creation::FormOnly};
+    SpectrumParts parts = spectrumWindowParts(form);
+    parts.ChannelGetData = &fakeGetData;
+    parts.ChannelIsActive = &fakeIsActive;
+    form.spectrum = new SpectrumAnalyser(parts, &form);
+    form.Settings.SpecType = 2;
+    form.spectrum->SelectSpecType();
+    EXPECT_EQ(QSize(W, H), form.spectrum->SpectrumBitmap().size());
+    EXPECT_EQ(85, form.spectrum->BarCount);
+
+    form.N[55]->trigger();
+    EXPECT_EQ(2, form.Settings.fft);
+    EXPECT_FALSE(form.N[54]->isChecked());
+
+    form.StreamHandle = 9;
+    g_fft[5 + 40] = 0.1f;  // column 40 of style 2: x = 80
+    form.spectrum->Timer4Timer();
+    EXPECT_EQ(BASS_DATA_FFT2048, g_lastRequest);
+    const QImage img = form.PaintBox1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb bg = form.palette().color(QPalette::Window).rgb();
+    expectPicture(img, [&](int x, int y) -> QRgb {
+        if (x != 80) return bg;
+        return y == H - 50 ? kBlack : (y > H - 50 ? kActive : bg);
+    });
+
+    form.PaintBox1->setEnabled(true);
+    QMouseEvent right(QEvent::MouseButtonPress, QPointF(5, 5),
+                      form.PaintBox1->mapToGlobal(QPointF(5, 5)), Qt::RightButton,
+                      Qt::RightButton, {});
+    QCoreApplication::sendEvent(form.PaintBox1, &right);
+    EXPECT_FALSE(form.N[7]->isEnabled());
+    EXPECT_TRUE(form.PopupMenu1->isVisible());
+    form.PopupMenu1->hide();
+}

@@ -1,0 +1,447 @@
+#include "app/settings_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QStringList>
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "app/identity.h"
+#include "platform/atomic_file.h"
+#include "platform/codepage.h"
+
+namespace {
+
+constexpr int kLineCount = 30;
+// A line longer than this is cut; the rest of it is skipped (no real line comes close).
+constexpr qint64 kMaxLineBytes = 64 * 1024;
+const QString kSettingsName = QStringLiteral("Settings.ini");
+
+QString withSlash(QString path) {
+    if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
+    return path;
+}
+
+QString systemErrorText(int err) {
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+// A whole decimal number with an optional sign; leading blanks are allowed, nothing may
+// follow the digits.
+bool toInt(const QString& text, int& out) {
+    int i = 0;
+    while (i < text.size() && text[i] == QLatin1Char(' ')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+        negative = text[i++] == QLatin1Char('-');
+    if (i >= text.size()) return false;
+    qint64 v = 0;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+        v = v * 10 + (c.unicode() - '0');
+        if (v > 2147483648LL) return false;
+    }
+    if (negative) v = -v;
+    if (v > 2147483647LL) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+// Value of a key-test line: after the key if the line begins with it, else the whole line.
+QString keyValue(const QString& line, const QString& key) {
+    return line.startsWith(key) ? line.mid(key.size()) : line;
+}
+
+// 1-based fixed position, like the file's own columns.
+QString fixedValue(const QString& line, int position, int count) {
+    return line.mid(position - 1, count);
+}
+
+// Reads a key-test number: count characters after the key.
+void readKeyInt(const QString& line, const QString& key, int count, int& field, int failure) {
+    if (!toInt(keyValue(line, key).left(count), field)) field = failure;
+}
+
+void readFixedInt(const QString& line, int position, int count, int& field, int failure) {
+    if (!toInt(fixedValue(line, position, count), field)) field = failure;
+}
+
+bool isXpOr2000(const ReadContext& ctx) {
+    return ctx.WinVersion == QLatin1String("XP") || ctx.WinVersion == QLatin1String("2000");
+}
+
+bool isSevenOrTen(const ReadContext& ctx) {
+    return ctx.WinVersion == QLatin1String("7") || ctx.WinVersion == QLatin1String("10");
+}
+
+// The Volume text: 15 significant digits in the user's number format, cut to 6 characters.
+QString volumeText(float volume) {
+    QLocale locale = QLocale::system();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(static_cast<double>(volume), 'g', 15).left(6);
+}
+
+bool readVolume(const QString& text, float& out) {
+    QLocale locale = QLocale::system();
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double v = locale.toDouble(text.trimmed(), &ok);
+    if (!ok) return false;
+    out = static_cast<float>(v);
+    return true;
+}
+
+// The stored form of the password (value part of line 11) to the in-memory password:
+// 0xB6 stands for a line feed, a blank for a NUL, then the scrambling is undone.
+QByteArray decodeStoredPassword(SettingsHost& host, const QByteArray& stored) {
+    QByteArray scrambled = stored;
+    for (char& c : scrambled) {
+        if (static_cast<unsigned char>(c) == 0xB6)
+            c = '\n';
+        else if (c == ' ')
+            c = '\0';
+    }
+    return host.unscramblePassword(scrambled);
+}
+
+QByteArray encodeStoredPassword(SettingsHost& host, const QByteArray& plain) {
+    QString scrambled = host.scramblePassword(plain);
+    scrambled.replace(QLatin1Char('\n'), QChar(0x00B6));
+    return codepage::toAnsi(scrambled);
+}
+
+// Creates the folder when it is missing, with any missing parents (a fresh account may
+// have no Documents folder yet).
+bool ensureFolder(const QString& folder, QString* error) {
+    QString path = folder;
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
+    if (path.isEmpty() || QFileInfo(path).isDir()) return true;
+    const QString parent = QFileInfo(path).path();
+    if (parent != path && !ensureFolder(parent, error)) return false;
+    if (::mkdir(QFile::encodeName(path).constData(), 0777) == 0) return true;
+    const int err = errno;
+    if (err == EEXIST && QFileInfo(path).isDir()) return true;
+    if (error) *error = systemErrorText(err == EEXIST ? ENOTDIR : err);
+    return false;
+}
+
+// Writes the whole file from the current state; on failure *error gets the system text.
+bool writeSettings(SettingsHost& host, TSettings& settings, SettingsState& state,
+                   const ReadContext& ctx, QString* error) {
+    const QString folder = DataFolder(settings, ctx);
+    if (!ensureFolder(folder, error)) return false;
+    settings.RestartLostSignal = host.n52Checked() ? 1 : 0;
+    // An edited password is scrambled once; its stored form is what the file holds from now.
+    if (state.PasswordProxyChanged) {
+        state.PasswordProxyStored = encodeStoredPassword(host, settings.PasswordProxy);
+        state.PasswordProxyChanged = false;
+    }
+    const QByteArray bytes = formatSettings(settings, state, host, host.windowPosition());
+    return writeFileAtomically(folder + kSettingsName, bytes, error);
+}
+
+// Up to 30 lines of the file; missing lines are absent from the list (read as empty).
+QList<QByteArray> readLines(QFile& file, QString* error) {
+    QList<QByteArray> lines;
+    while (lines.size() < kLineCount && !file.atEnd()) {
+        QByteArray line = file.readLine(kMaxLineBytes);
+        if (line.isEmpty() && file.error() != QFileDevice::NoError) {
+            if (error) *error = file.errorString();
+            return lines;
+        }
+        if (line.endsWith('\n')) {
+            line.chop(1);
+        } else if (!file.atEnd()) {
+            // Cut line: skip the rest of it.
+            QByteArray rest;
+            do {
+                rest = file.readLine(kMaxLineBytes);
+            } while (!rest.isEmpty() && !rest.endsWith('\n'));
+        }
+        if (line.endsWith('\r')) line.chop(1);
+        lines.append(line);
+    }
+    return lines;
+}
+
+}  // namespace
+
+ReadContext programReadContext() {
+    ReadContext ctx;
+    ctx.ProductName = GetProductName();
+    ctx.ProgramVersion = GetVersion();
+    ctx.WinVersion = GetWinVer();
+    return ctx;
+}
+
+QString executableFolder(const ReadContext& ctx) {
+    if (!ctx.exeFolder.isEmpty()) return withSlash(ctx.exeFolder);
+    QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    if (dir.isEmpty())  // no application object: ask the system for the running binary
+        dir = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).path();
+    return withSlash(dir);
+}
+
+QString documentsDataFolder(const ReadContext& ctx) {
+    const QString docs = ctx.documentsFolder.isEmpty()
+                             ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                             : ctx.documentsFolder;
+    QString base = docs;
+    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+    return base + QStringLiteral("/Tembrola/");
+}
+
+QString DataFolder(const TSettings& settings, const ReadContext& ctx) {
+    if (settings.Portable != 0) {
+        const QString exe = executableFolder(ctx);
+        // A binary in a folder we cannot write (an installed copy) keeps its data in
+        // Documents, like a copy that is not portable.
+        if (::access(QFile::encodeName(exe).constData(), W_OK) == 0) return exe;
+    }
+    return documentsDataFolder(ctx);
+}
+
+QString defaultMyString(const ReadContext& ctx) {
+    QString s = ctx.ProductName.left(10) + QLatin1Char(' ') + ctx.ProgramVersion.left(8);
+    return s.leftJustified(19, QLatin1Char(' '));
+}
+
+int defaultTypeOpenDialog(const ReadContext& ctx) {
+    return isXpOr2000(ctx) ? 0 : 1;
+}
+
+QByteArray formatSettings(const TSettings& s, const SettingsState& state, SettingsHost& host,
+                          QPoint position) {
+    const auto num = [](int v) { return QString::number(v); };
+    const std::array<QString, 10> head = {
+        QStringLiteral("Left=") + num(position.x()),
+        QStringLiteral("Top=") + num(position.y()),
+        QStringLiteral("SpecType=") + num(s.SpecType),
+        QStringLiteral("Volume=") + volumeText(s.Volume),
+        QStringLiteral("RandInfo=") + num(s.RandInfo),
+        QStringLiteral("TopMost=") + num(s.TopMost),
+        QStringLiteral("AdressProxy=") + s.AdressProxy,
+        QStringLiteral("PortProxy=") + s.PortProxy,
+        QStringLiteral("LoginProxy=") + s.LoginProxy,
+        QStringLiteral("UseProxy=") + num(s.UseProxy),
+    };
+    const std::array<QString, 19> tail = {
+        QStringLiteral("SaveHistoryCheck=") + num(s.SaveHistoryCheck),
+        QStringLiteral("FadeOut=") + num(s.FadeOut),
+        QStringLiteral("FadeIn=") + num(s.FadeIn),
+        QStringLiteral("MyString=") + s.MyString,
+        QStringLiteral("AutoRun=") + num(s.AutoRun),
+        QStringLiteral("HideStart=") + num(s.HideStart),
+        QStringLiteral("AutoRunStation=") + num(s.AutoRunStation),
+        QStringLiteral("AutoPlayStation=") + num(s.AutoPlayStation),
+        QStringLiteral("LengthNameStationOnBtn=") + num(s.LengthNameStationOnBtn),
+        QStringLiteral("LevenIndexMax=") + num(s.LevenIndexMax),
+        QStringLiteral("TypeCompare=") + num(s.TypeCompare),
+        QStringLiteral("TypeOpenDialog=") + num(s.TypeOpenDialog) +
+            QStringLiteral(" (0 -winxp_style, 1 -winvista_style)"),
+        QStringLiteral("BackUpCount=") + num(s.BackUpCount),
+        QStringLiteral("PreLoading=") + num(s.PreLoading) + QStringLiteral(" (0..99)"),
+        QStringLiteral("SystemSounds=") + num(s.SystemSounds) + QStringLiteral(" (0 -off, 1 -on)"),
+        QStringLiteral("Portable=") + num(s.Portable) + QStringLiteral(" (0 -false, 1 -true)"),
+        QStringLiteral("Window=") + num(s.Window) + QStringLiteral(" (0 -full, 1 -short)"),
+        QStringLiteral("RestartLostSignal=") + num(s.RestartLostSignal),
+        QStringLiteral("fft=") + num(s.fft),
+    };
+    QByteArray out;
+    for (const QString& line : head) out += codepage::toAnsi(line) + "\r\n";
+    out += "PasswordProxy=";
+    out += state.PasswordProxyChanged ? encodeStoredPassword(host, s.PasswordProxy)
+                                      : state.PasswordProxyStored;
+    out += "\r\n";
+    for (const QString& line : tail) out += codepage::toAnsi(line) + "\r\n";
+    return out;
+}
+
+bool Writecfg(SettingsHost& host, TSettings& settings, SettingsState& state,
+              const ReadContext& ctx) {
+    return writeSettings(host, settings, state, ctx, nullptr);
+}
+
+void Readcfg(SettingsHost& host, TSettings& s, SettingsState& state, const ReadContext& ctx) {
+    bool firstPass = true;
+    for (;;) {
+        // 1. A folder pass.
+        int scratchPreLoading = 50;
+        const QString productPrefix = ctx.ProductName.left(10);
+        const QString folder = DataFolder(s, ctx);
+        QString error;
+        // 2. The data folder, last level only.
+        if (!ensureFolder(folder, &error)) throw SettingsIoError(error);
+        const QString path = folder + kSettingsName;
+        // 3. No file yet: it is created from the current values.
+        if (!QFileInfo::exists(path)) {
+            host.CenterWindow();
+            if (!writeSettings(host, s, state, ctx, &error)) throw SettingsIoError(error);
+            break;
+        }
+        // 4.-6. Read the 30 lines.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) throw SettingsIoError(file.errorString());
+        const QList<QByteArray> raw = readLines(file, &error);
+        file.close();
+        if (!error.isEmpty()) throw SettingsIoError(error);
+        const auto rawLine = [&](int n) { return n <= raw.size() ? raw[n - 1] : QByteArray(); };
+        const auto line = [&](int n) { return codepage::fromAnsi(rawLine(n)); };
+
+        readKeyInt(line(1), QStringLiteral("Left="), 5, s.Left, 0);
+        readKeyInt(line(2), QStringLiteral("Top="), 5, s.Top, 0);
+        host.moveWindow(s.Left, s.Top);
+        readKeyInt(line(3), QStringLiteral("SpecType="), 2, s.SpecType, 1);
+        if (s.SpecType < 1 || s.SpecType > 18) s.SpecType = 1;
+        if (host.nothingPlayedYet()) {
+            if (!readVolume(keyValue(line(4), QStringLiteral("Volume=")).left(6), s.Volume))
+                s.Volume = 0.2f;
+        }
+        readKeyInt(line(5), QStringLiteral("RandInfo="), 1, s.RandInfo, 1);
+        if (s.RandInfo < 0 || s.RandInfo > (isSevenOrTen(ctx) ? 4 : 3)) s.RandInfo = 1;
+        readKeyInt(line(6), QStringLiteral("TopMost="), 1, s.TopMost, 0);
+        if (s.TopMost < 0 || s.TopMost > 1) s.TopMost = 0;
+        s.AdressProxy = keyValue(line(7), QStringLiteral("AdressProxy=")).left(15);
+        s.PortProxy = keyValue(line(8), QStringLiteral("PortProxy=")).left(5);
+        s.LoginProxy = keyValue(line(9), QStringLiteral("LoginProxy=")).left(255);
+        readKeyInt(line(10), QStringLiteral("UseProxy="), 1, s.UseProxy, 0);
+        if (s.AdressProxy.isEmpty() && s.PortProxy.isEmpty() && s.LoginProxy.isEmpty() &&
+            s.PasswordProxy.isEmpty())
+            s.UseProxy = 0;
+        {
+            const QByteArray pw = rawLine(11).left(255);
+            const QByteArray key("PasswordProxy=");
+            state.PasswordProxyStored = (pw.startsWith(key) ? pw.mid(key.size()) : pw).left(255);
+            s.PasswordProxy = decodeStoredPassword(host, state.PasswordProxyStored);
+        }
+        readKeyInt(line(12), QStringLiteral("SaveHistoryCheck="), 1, s.SaveHistoryCheck, 0);
+        readFixedInt(line(13), 9, 4, s.FadeOut, 1500);
+        if (s.FadeOut < 1) s.FadeOut = 1;
+        readFixedInt(line(14), 8, 4, s.FadeIn, 4000);
+        if (s.FadeIn < 1) s.FadeIn = 1;
+        s.MyString = keyValue(line(15), QStringLiteral("MyString=")).left(19);
+        readKeyInt(line(16), QStringLiteral("AutoRun="), 1, s.AutoRun, 0);
+        readKeyInt(line(17), QStringLiteral("HideStart="), 1, s.HideStart, 0);
+        readKeyInt(line(18), QStringLiteral("AutoRunStation="), 1, s.AutoRunStation, 0);
+        readKeyInt(line(19), QStringLiteral("AutoPlayStation="), 2, s.AutoPlayStation, 0);
+        readFixedInt(line(20), 24, 2, s.LengthNameStationOnBtn, 9);
+        readFixedInt(line(21), 15, 1, s.LevenIndexMax, 5);
+        readFixedInt(line(22), 13, 1, s.TypeCompare, 0);
+        readFixedInt(line(23), 16, 1, s.TypeOpenDialog, defaultTypeOpenDialog(ctx));
+        readFixedInt(line(24), 13, 2, s.BackUpCount, 10);
+        {
+            QString pre = fixedValue(line(25), 12, 2);
+            pre.remove(QLatin1Char(' '));
+            int v = 0;
+            if (toInt(pre, v)) scratchPreLoading = v;
+        }
+        readFixedInt(line(26), 14, 1, s.SystemSounds, 1);
+        {
+            int v = 0;
+            if (toInt(fixedValue(line(27), 10, 1), v)) {
+                // The portable switch lives only in the file beside the binary: in the
+                // second pass anything but 0 reads as 0.
+                s.Portable = firstPass ? v : 0;
+            }
+        }
+        readFixedInt(line(28), 8, 1, s.Window, 0);
+        {
+            const QString key = QStringLiteral("RestartLostSignal=");
+            if (line(29).startsWith(key)) readKeyInt(line(29), key, 1, s.RestartLostSignal, 0);
+        }
+        {
+            const QString key = QStringLiteral("fft=");
+            if (line(30).startsWith(key)) readKeyInt(line(30), key, 1, s.fft, 1);
+        }
+
+        // 7. Normalisation, in this order.
+        if (s.fft < 0 || s.fft > 3) s.fft = 1;
+        host.checkFftItem(s.fft);
+        if (s.RestartLostSignal > 1) s.RestartLostSignal = 1;
+        if (s.RestartLostSignal == 1) host.setN52Checked(true);
+        if (s.Portable < 0 || s.Portable > 1) s.Portable = 1;
+        if (s.Portable == 0 && firstPass) {
+            state.FolderSwitched = true;
+            firstPass = false;
+            continue;  // second pass in the Documents folder
+        }
+        if (s.Window > 1) s.Window = 0;
+        if (s.SystemSounds < 0 || s.SystemSounds > 1) s.SystemSounds = 1;
+        s.PreLoading = scratchPreLoading < 0 ? 0 : scratchPreLoading;
+        s.BackUpCount = std::clamp(s.BackUpCount, 2, 20);
+        s.LengthNameStationOnBtn = std::clamp(s.LengthNameStationOnBtn, 1, 15);
+        if (s.LevenIndexMax > 9) s.LevenIndexMax = 9;
+        for (int* f : {&s.AutoRun, &s.HideStart, &s.AutoRunStation})
+            if (*f < 0 || *f > 1) *f = 0;
+        if (s.TypeCompare > 2) s.TypeCompare = 2;
+        if (s.TypeOpenDialog > 1) s.TypeOpenDialog = defaultTypeOpenDialog(ctx);
+        if (s.AutoRunStation == 1)
+            host.setN39(true, QStringLiteral("Станция вкл."),
+                        QStringLiteral("При автозагрузке включится радиостанция"));
+        else
+            host.setN39(false, QStringLiteral("Станция выкл."),
+                        QStringLiteral("При автозагрузке радиостанция не включится"));
+        if (s.AutoPlayStation < 0 || s.AutoPlayStation > 19) s.AutoRunStation = 0;
+        if (s.MyString.isEmpty() || s.MyString.startsWith(productPrefix))
+            s.MyString = defaultMyString(ctx);
+        if (s.MyString.size() < 19) s.MyString = s.MyString.leftJustified(19, QLatin1Char(' '));
+        if (s.RandInfo == 2) host.setSpectrumCaption(s.MyString);
+        break;
+    }
+
+    // 8. Final steps.
+    host.TMost();
+    host.setOuterHeight(s.Window == 0 ? 308 : 138);
+    host.setTrackBar1(std::clamp(static_cast<int>(std::nearbyint(s.Volume * 100.0)), 0, 100));
+    host.setTrackBar4(-s.PreLoading);
+    host.SetRadioVolNum();
+    if (s.SaveHistoryCheck == 1) {
+        host.checkN23();
+        host.ReadPlayHistory();
+    }
+    host.ReadOfFile();
+    host.ReadExWords();
+    host.ReadSilentWords();
+    Writecfg(host, s, state, ctx);
+    if (s.PreLoading == 99) {
+        host.enterFullBuffer();
+        host.setTrackBar4(-100);
+    }
+    host.bufferHint();
+}
+
+void UpdateSettings(SettingsHost& host, TSettings& s, SettingsState& state,
+                    const ReadContext& ctx) {
+    host.setReapplying(true);
+    // A failed re-read must not leave the window believing it is still re-applying.
+    struct ClearReapplying {
+        SettingsHost& h;
+        ~ClearReapplying() { h.setReapplying(false); }
+    } guard{host};
+    if (s.SaveHistoryCheck == 0 && state.HistorySettingChanged) {
+        host.clearHistoryMemo();
+        host.disableBitBtn1();
+        host.WritePlayHistory();
+    }
+    Readcfg(host, s, state, ctx);
+    if (host.panel2Visible()) host.UpdateProxy();
+    host.CheckProxy();
+    host.CheckAutoRun();
+    host.passvis();
+    state.HistorySettingChanged = false;
+    host.SelectSpecType();
+    host.CheckBox1Click();
+    host.setReapplying(false);
+    if (state.FolderSwitched) host.restart();
+}

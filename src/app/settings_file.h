@@ -1,0 +1,156 @@
+#pragma once
+// Settings.ini: the reader Readcfg, the writer Writecfg and the re-apply UpdateSettings.
+//
+// The file is line-positional: line N always holds setting N, "Key=" + value (a few with a
+// fixed comment behind the value), Windows-1251, CR LF. The reader takes a fixed number of
+// characters at a fixed place and never searches for a key.
+//
+// The three operations know nothing of widgets: everything they need from the main window
+// and from other subsystems comes through SettingsHost, which TForm1 implements. Hooks of
+// subsystems that may not exist yet have empty default bodies, so a host overrides only
+// what it has.
+//
+// Use from the window: keep a SettingsState and a ReadContext (programReadContext(), or
+// one with ProgramVersion/WinVersion already computed) beside Settings; set
+// Settings.MyString = defaultMyString(ctx) and Settings.TypeOpenDialog =
+// defaultTypeOpenDialog(ctx) before the first Readcfg; catch SettingsIoError around it,
+// show e.message() in the standard error box and skip the rest of the creation.
+#include <QByteArray>
+#include <QPoint>
+#include <QString>
+#include <stdexcept>
+
+#include "app/settings.h"
+#include "platform/codepage.h"
+
+// What Readcfg/Writecfg/UpdateSettings need from the window and the other subsystems.
+class SettingsHost {
+public:
+    virtual ~SettingsHost() = default;
+
+    // ---- Window ----------------------------------------------------------------------
+    virtual QPoint windowPosition() const = 0;       // Left, Top written to the file
+    virtual void moveWindow(int left, int top) = 0;  // after line 2, no screen check
+    virtual void CenterWindow() {}                   // first start (window shell)
+    virtual void setOuterHeight(int height) = 0;     // 308 full, 138 compact
+    virtual void TMost() {}                          // apply Settings.TopMost
+    virtual void setTrackBar1(int position) = 0;     // radio volume slider 0..100
+    virtual void setTrackBar4(int position) = 0;     // buffer slider -100..0
+
+    // ---- Menu items and captions -----------------------------------------------------
+    // N39: station on autostart.
+    virtual void setN39(bool checked, const QString& caption, const QString& hint) = 0;
+    virtual bool n52Checked() const = 0;  // N52: restart on lost signal
+    virtual void setN52Checked(bool checked) = 0;
+    virtual void checkFftItem(int quality) = 0;         // check N53..N56 for quality 0..3
+    virtual void checkN23() = 0;                        // history saving item
+    virtual void setSpectrumCaption(const QString&) {}  // caption text of the spectrum area
+
+    // ---- Shared flags owned by the window --------------------------------------------
+    // Set until the first station of the run is selected; the Volume line is applied only
+    // while it is set.
+    virtual bool nothingPlayedYet() const = 0;
+    // Set while UpdateSettings runs (the archive reader and the spectrum look at it).
+    virtual void setReapplying(bool on) = 0;
+
+    // ---- Hooks of other subsystems (no-ops until they exist) --------------------------
+    virtual void SetRadioVolNum() {}
+    virtual void bufferHint() {}
+    virtual void enterFullBuffer() {}  // PreLoading 99: full-buffer state
+    virtual void ReadPlayHistory() {}
+    virtual void ReadOfFile() {}
+    virtual void ReadExWords() {}
+    virtual void ReadSilentWords() {}
+
+    // UpdateSettings only.
+    virtual void WritePlayHistory() {}
+    virtual void clearHistoryMemo() {}  // Memo2 down to its heading line
+    virtual void disableBitBtn1() {}
+    virtual bool panel2Visible() const { return false; }  // proxy panel shown
+    virtual void UpdateProxy() {}
+    virtual void CheckProxy() {}
+    virtual void CheckAutoRun() {}
+    virtual void passvis() {}
+    virtual void SelectSpecType() {}
+    virtual void CheckBox1Click() {}
+    virtual void restart() {}
+
+    // ---- Password scrambling (proxy) -------------------------------------------------
+    // Scrambles the in-memory 8-bit password into a wide text that may hold line feeds.
+    // Until the proxy code exists this is the identity (bytes read as Windows-1251).
+    virtual QString scramblePassword(const QByteArray& plain) { return codepage::fromAnsi(plain); }
+    // The inverse: takes the decoded stored form (0xB6 already turned into LF, blanks into
+    // NUL) and gives the in-memory password. Identity until the proxy code exists.
+    virtual QByteArray unscramblePassword(const QByteArray& scrambled) { return scrambled; }
+};
+
+// Who we are and where the two candidate data folders are. Empty folder fields mean the
+// system's: the running binary's folder and the XDG Documents folder.
+struct ReadContext {
+    QString ProductName = QStringLiteral("Tembrola");
+    QString ProgramVersion;  // four-part, e.g. 1.0.0.0
+    QString WinVersion = QStringLiteral("10");
+    QString exeFolder;        // override of the binary's folder (tests)
+    QString documentsFolder;  // override of the Documents folder (tests)
+};
+
+// The context of this program: identity from the build, the system's folders.
+ReadContext programReadContext();
+
+// State of the settings file besides the record itself.
+struct SettingsState {
+    // Value part of the password line exactly as last read (or last written after a
+    // password change): written back unchanged while the password was not edited.
+    QByteArray PasswordProxyStored;
+    bool PasswordProxyChanged = false;   // set by the proxy editor; Writecfg clears it
+    bool FolderSwitched = false;         // a read moved to Documents; never cleared
+    bool HistorySettingChanged = false;  // set by the history item; UpdateSettings clears
+};
+
+// The input-output error of a data folder or Settings.ini that cannot be created or
+// opened; what() is the system's text. Readcfg lets it reach its caller.
+class SettingsIoError : public std::runtime_error {
+public:
+    explicit SettingsIoError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// The data folder rule, evaluated at every use (always ends with "/"):
+//   Portable != 0 and the binary's folder can be written: that folder;
+//   otherwise: Documents + "/Tembrola/".
+// An installed copy (binary in a folder it cannot write) thus keeps its data in Documents.
+QString DataFolder(const TSettings& settings, const ReadContext& ctx);
+// The two candidates.
+QString executableFolder(const ReadContext& ctx);     // ends with "/"
+QString documentsDataFolder(const ReadContext& ctx);  // Documents + "/Tembrola/"
+
+// The start value of MyString: first 10 characters of ProductName, a blank, the first 8
+// characters of ProgramVersion, padded with blanks to 19.
+QString defaultMyString(const ReadContext& ctx);
+// TypeOpenDialog's start value: 0 on "XP"/"2000", else 1.
+int defaultTypeOpenDialog(const ReadContext& ctx);
+
+// The 30 lines as Writecfg writes them (CR LF, Windows-1251). Left/Top come from
+// `position`; the password line from `state` (see Writecfg).
+QByteArray formatSettings(const TSettings& settings, const SettingsState& state, SettingsHost& host,
+                          QPoint position);
+
+// Reads (or creates) Settings.ini, settles the data folder, normalises and applies every
+// value, then writes the file back. Throws SettingsIoError when the data folder or the
+// file cannot be created or opened; values read before the error stay in force.
+void Readcfg(SettingsHost& host, TSettings& settings, SettingsState& state, const ReadContext& ctx);
+
+// Writes the 30 lines from the current state. The new content replaces the old file
+// atomically, so a failed write leaves the previous file whole. Failures are silent;
+// the return value tells them for callers that care.
+bool Writecfg(SettingsHost& host, TSettings& settings, SettingsState& state,
+              const ReadContext& ctx);
+
+// Re-reads Settings.ini and applies it again (Ctrl+U, the history item). Ends with a
+// restart when the run's data folder is the Documents folder. Throws like Readcfg.
+void UpdateSettings(SettingsHost& host, TSettings& settings, SettingsState& state,
+                    const ReadContext& ctx);

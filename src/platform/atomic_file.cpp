@@ -1,0 +1,36 @@
+#include "platform/atomic_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cerrno>
+#include <cstring>
+
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
+    QSaveFile file(path);  // writes beside the target, renames over it on commit
+    const auto fail = [&](const QString& text) {
+        file.cancelWriting();
+        if (error) *error = text;
+        return false;
+    };
+    if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
+    if (file.write(bytes) != bytes.size()) return fail(file.errorString());
+    if (!file.flush()) return fail(file.errorString());
+    // The data must be on the disk before the rename makes it the file.
+    if (::fsync(file.handle()) != 0) return fail(QString::fromLocal8Bit(strerror(errno)));
+    if (!file.commit()) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    // Make the rename itself durable.
+    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return true;
+}

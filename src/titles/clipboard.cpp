@@ -1,0 +1,13 @@
+#include "titles/clipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace titles {
+
+void CopyToClipboard(const QString& text) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    if (QClipboard* cb = QGuiApplication::clipboard()) cb->setText(text, QClipboard::Clipboard);
+}
+
+}  // namespace titles

@@ -1,0 +1,131 @@
+#pragma once
+// The window's track-title duties after a title has been shown: repeat detection and the
+// listening history (HistoryPlay.txt, ExWords.inf), the advertisement auto-mute
+// (SilentWords.inf), favourites (Best.txt) and the copy command.
+//
+// Threads: every member function runs on the GUI thread, which owns the four lists
+// (history, favourites, exclusion words, silent words). File work of the history and the
+// favourites runs as jobs of one lower-priority FileWorker: a job gets copies of the lines
+// it writes, jobs run one at a time in order, every file is replaced atomically, and what a
+// job reads comes back to the GUI thread as a queued call.
+//
+// The history read at start runs while titles may already be recorded: entries recorded
+// meanwhile are kept after the lines read (renumbered to follow them), and their file
+// writes are held back until the read has been applied, so the file on disk never loses
+// the older history.
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+#include "titles/file_worker.h"
+#include "titles/list_file.h"
+#include "titles/titles_host.h"
+
+namespace titles {
+
+class TitlesController {
+public:
+    explicit TitlesController(TitlesHost& host);
+    // Finishes every queued file write before it returns; a history read still on its way
+    // to the GUI thread is applied first, so entries recorded during it are written.
+    ~TitlesController();
+    TitlesController(const TitlesController&) = delete;
+    TitlesController& operator=(const TitlesController&) = delete;
+
+    // ---- Repeat detection and listening history -----------------------------------------
+    // The current TrackTitle holds an exclusion word, or is blank or "-". Also stores the
+    // answer in the window's IsExcludedTitle.
+    bool IsExcludedTitle();
+    // True: do not record (repeat, excluded, or a comparison mode that never records).
+    // Also sets the favourites button and the play-time timer.
+    bool IsRepeatTitle();
+    // HistoryCounter := line count of the history / 2, rounded up, at least 1.
+    void SetNumber();
+    int HistoryCounter() const { return historyCounter_; }
+    // Favourites button and play time after a title judged new.
+    void delbag1();
+    // Appends the entry of the current TrackTitle with number HistoryCounter, the time
+    // `when` and the station text S.
+    void AppendHistoryEntry(const QString& station,
+                            const QDateTime& when = QDateTime::currentDateTime());
+    // The notification handler's recording step for a title: IsRepeatTitle, and when the
+    // title is new SetNumber, AppendHistoryEntry and WritePlayHistory. True when recorded
+    // (the caller then restarts the play time, TitleStartTime := now).
+    bool RecordTitle(const QString& station, const QDateTime& when = QDateTime::currentDateTime());
+
+    // Reads ExWords.inf into the exclusion list; writes the current list when it cannot.
+    void ReadExWords();
+    // Starts reading HistoryPlay.txt when history saving is on (Settings.SaveHistoryCheck).
+    void ReadPlayHistory();
+    // Queues a write of the whole history list to HistoryPlay.txt.
+    void WritePlayHistory();
+    // Empties the history to its heading, disables the favourites button and writes the
+    // file: the settings re-read does this when history saving was just switched off.
+    void ClearHistory();
+
+    void N24Click();                 // "Открыть историю" (item N25, Ctrl+J)
+    void N23Click(bool nowChecked);  // "Сохранять историю"; the item has toggled itself
+    void N29Click();                 // "Исключения" of the history: ExWords.inf
+
+    // ---- Advertisement auto-mute -------------------------------------------------------
+    bool HasSilentWord() const;
+    // Mutes while TrackTitle holds a silent word, un-mutes an automatic mute after it.
+    void checkreklama();
+    // Reads SilentWords.inf; writes the current list when it cannot.
+    void ReadSilentWords();
+    void N30Click();  // "Исключения" for the auto-mute: SilentWords.inf
+
+    // ---- Favourites and copy -----------------------------------------------------------
+    void SetBest();  // marks the newest history entry as a favourite
+    void BitBtn1Click() { SetBest(); }
+    void N26Click();   // "Избранное": rebuild Best.txt from the history and open it
+    void ReadBest();   // builds the favourites from HistoryPlay.txt, then WriteBest
+    void WriteBest();  // writes Best.txt and opens it
+    void N7Click();    // "Копировать": the current title to the clipboard
+
+    // ---- Inspection (GUI thread) -------------------------------------------------------
+    const QStringList& historyLines() const { return history_; }
+    const QStringList& favouritesLines() const { return favourites_; }
+    const QStringList& exclusionWords() const { return exWords_; }
+    const QStringList& silentWords() const { return silentWords_; }
+    QString historyPath() const;
+    QString exWordsPath() const;
+    QString silentWordsPath() const;
+    QString bestPath() const;
+    // Blocks until every file job queued so far has run. Results they hand back to the GUI
+    // thread are delivered by its event loop afterwards.
+    void waitForFileWork() { worker_.waitIdle(); }
+
+private:
+    void postToGui(std::function<void()> call);
+    void applyHistoryRead(std::optional<ListFile> read, qsizetype baseline, quint64 epoch);
+    void writeHistoryTo(const QString& path);
+    void readWordList(const QString& path, QStringList& words, ListEncoding& encoding);
+
+    TitlesHost& host_;
+
+    // GUI-thread state.
+    QStringList history_;  // heading, then two lines per entry
+    ListEncoding historyEncoding_ = ListEncoding::Ansi;
+    int historyCounter_ = 0;          // HistoryCounter
+    int historyReadsInFlight_ = 0;    // history reads not yet applied
+    bool historyWriteHeld_ = false;   // a write was asked for while a read ran
+    quint64 historyClearEpoch_ = 0;   // counts ClearHistory calls
+    QString lastReadPath_;            // the newest history read: file, line count and
+    qsizetype lastReadBaseline_ = 0;  // clear count at its start
+    quint64 lastReadEpoch_ = 0;
+    QString lastMarkedHeader_;  // LastMarkedHeader
+    QStringList favourites_;
+    QStringList exWords_;
+    ListEncoding exWordsEncoding_ = ListEncoding::Ansi;
+    QStringList silentWords_;
+    ListEncoding silentWordsEncoding_ = ListEncoding::Ansi;
+
+    QObject guiContext_;  // lives on the GUI thread; target of the queued calls of jobs
+    FileWorker worker_;   // declared last: drained and joined before the rest goes
+};
+
+}  // namespace titles

@@ -1,0 +1,48 @@
+// The question a second copy asks before it goes on.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/entry.h"
+
+namespace {
+
+// Once the box is up, checks it and presses `key` on it.
+void answerWith(int key, QString* title, QString* text, QMessageBox::Icon* icon,
+                QString* defaultButton) {
+    QTimer::singleShot(0, [=] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            answerWith(key, title, text, icon, defaultButton);  // not up yet
+            return;
+        }
+        *title = box->windowTitle();
+        *text = box->text();
+        *icon = box->icon();
+        QAbstractButton* def = box->defaultButton();
+        *defaultButton = !def                                          ? QString("none")
+                         : box->standardButton(def) == QMessageBox::No ? QString("No")
+                                                                       : QString("other");
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(box, &press);
+    });
+}
+
+}  // namespace
+
+TEST(AnotherCopyQuestion, EnterAndEscapeAnswerNo) {
+    for (int key : {int(Qt::Key_Return), int(Qt::Key_Escape)}) {
+        QString title, text, def;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        answerWith(key, &title, &text, &icon, &def);
+        EXPECT_FALSE(askToStartAnotherCopy());
+        EXPECT_EQ(title, " Внимание!");
+        EXPECT_EQ(text, "Одна или несколько копий\nпрограммы уже работают.\nЗапустить ещё одну?");
+        EXPECT_EQ(icon, QMessageBox::Warning);
+        EXPECT_EQ(def, "No");
+    }
+}

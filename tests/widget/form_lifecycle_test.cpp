@@ -1,0 +1,319 @@
+// The main window's lifecycle: creation sequence, close requests, the exit and stop
+// command, the restart marker test.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include "app/tform1.h"
+
+namespace {
+
+// A window whose data folders are a fresh temporary folder.
+class FormLifecycle : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString folder() const { return dir.path() + QLatin1Char('/'); }
+    void prepare(TForm1& form) {
+        form.SettingsContext.exeFolder = dir.path();
+        form.SettingsContext.documentsFolder = dir.path() + QStringLiteral("/Documents");
+    }
+    QByteArray settingsFile() const {
+        QFile f(folder() + QStringLiteral("Settings.ini"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void writeSettingsFile(const QByteArray& content) {
+        QFile f(folder() + QStringLiteral("Settings.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    }
+};
+
+TEST_F(FormLifecycle, CreationSetsIdentityTextsPicturesAndStartState) {
+    TForm1 form{nullptr, TForm1::Creation::FormOnly};
+    prepare(form);
+    form.FormCreate();
+    EXPECT_TRUE(form.creationDone());
+    EXPECT_TRUE(form.windowTitle().startsWith(QStringLiteral("Tembrola ")));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Tembrola ") + form.ProgramVersion);
+    EXPECT_EQ(form.TrayIcon1->toolTip(), QStringLiteral("Tembrola"));
+    EXPECT_EQ(form.Settings.MyString.size(), 19);
+    EXPECT_TRUE(form.Settings.MyString.startsWith(QStringLiteral("Tembrola ") +
+                                                  form.ProgramVersion.left(8)));
+    const QString v = form.ProgramVersion;
+    EXPECT_EQ(form.MainHint,
+              QStringLiteral("TEMBRO-0") + v.mid(0, 1) + v.mid(2, 1) +
+                  (form.Settings.Portable == 1 ? QStringLiteral(" Stereo Internet Portable SOUND")
+                                               : QStringLiteral(" Stereo Internet DECK")));
+    EXPECT_EQ(TForm1::hintOf(&form), form.MainHint);
+    EXPECT_EQ(form.GroupBox3->title(), TForm1::PlayTimePrefix + QStringLiteral("0:00:00.0  "));
+    EXPECT_EQ(TForm1::PlayTimePrefix.size(), 60);
+    EXPECT_EQ(form.Label5->text(), QStringLiteral("Sleep Timer 0:00:00"));
+    EXPECT_EQ(form.Label16->text(), QStringLiteral("Sleep Timer 0:00:00"));
+    EXPECT_EQ(form.TrackBar1->maximum(), 100);
+    EXPECT_EQ(form.TrackBar2->maximum(), 100);
+    EXPECT_EQ(form.TitleEncodingName, QStringLiteral("UTF-8"));
+    EXPECT_EQ(form.WheelStep, 1);
+    EXPECT_FALSE(form.N[1]->icon().isNull());
+    EXPECT_FALSE(form.SpeedButton21->icon().isNull());
+    EXPECT_FALSE(form.BitBtn1->icon().isNull());
+    EXPECT_EQ(form.Image2->pixmap().toImage(), form.Image3Picture.toImage());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.WindowShown, 1);
+    for (QTimer* t : {form.Timer1, form.Timer4, form.Timer7, form.Timer9})
+        EXPECT_FALSE(t->isActive());
+}
+
+TEST_F(FormLifecycle, FirstStartWritesThirtyLinesAndCentresTheWindow) {
+    {
+        TForm1 form{nullptr, TForm1::Creation::FormOnly};
+        prepare(form);
+        form.FormCreate();
+        EXPECT_EQ(form.DataFolder(), folder());
+        EXPECT_EQ(settingsFile().count("\r\n"), 30);
+        EXPECT_GE(form.pos().x(), 0);  // no longer at the design position outside the screen
+        EXPECT_EQ(form.outerHeight(), 308);
+    }
+    EXPECT_EQ(settingsFile().count("\r\n"), 30);  // written again on destruction
+}
+
+TEST_F(FormLifecycle, StartHiddenLeavesTheWindowInTheTrayUnlessARestartMarkerExists) {
+    {
+        TForm1 first{nullptr, TForm1::Creation::FormOnly};
+        prepare(first);
+        first.FormCreate();
+    }
+    QByteArray content = settingsFile();
+    ASSERT_TRUE(content.contains("HideStart=0"));
+    writeSettingsFile(content.replace("HideStart=0", "HideStart=1"));
+
+    for (bool marker : {false, true}) {
+        SCOPED_TRACE(marker);
+        if (marker) {
+            QFile f(folder() + QStringLiteral("fixplay.tmp"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("3\r\n");
+        }
+        TForm1 form{nullptr, TForm1::Creation::FormOnly};
+        prepare(form);
+        form.FormCreate();
+        EXPECT_EQ(form.Settings.HideStart, 1);  // kept for the next start either way
+        EXPECT_EQ(form.N[33]->text(), QStringLiteral("Развернуть"));
+        EXPECT_EQ(form.isVisible(), marker);
+        EXPECT_EQ(form.WindowShown, marker ? 1 : 0);
+        EXPECT_EQ(form.N[2]->text(),
+                  marker ? QStringLiteral("Скрыть") : QStringLiteral("Развернуть"));
+    }
+    QFile::remove(folder() + QStringLiteral("fixplay.tmp"));
+}
+
+TEST_F(FormLifecycle, SettingsErrorIsShownAndSkipsTheRemainingSteps) {
+    // Settings.ini is a folder: it can be neither created nor opened.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Settings.ini")));
+    TForm1 form{nullptr, TForm1::Creation::FormOnly};
+    prepare(form);
+    QString shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            EXPECT_EQ(box->icon(), QMessageBox::Critical);
+            box->done(0);
+        }
+    });
+    poll.start(20);
+    form.FormCreate();
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(form.creationDone());
+    EXPECT_TRUE(form.MainHint.isEmpty());  // step 16 never ran
+    EXPECT_TRUE(form.isVisible());         // step 13 had shown the window
+}
+
+TEST_F(FormLifecycle, CloseRequestsHideIntoTheTrayAndBringTheWindowBack) {
+    TForm1 form{nullptr, TForm1::Creation::FormOnly};
+    form.show();
+    EXPECT_FALSE(form.close());  // refused
+    EXPECT_TRUE(form.isHidden());
+    EXPECT_EQ(form.WindowShown, 0);
+    EXPECT_EQ(form.N[2]->text(), QStringLiteral("Развернуть"));
+    EXPECT_EQ(form.N[2]->icon().pixmap(16).toImage(), form.ImageList2[5].pixmap(16).toImage());
+
+    form.N[2]->trigger();  // "Развернуть" of the tray menu
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.WindowShown, 1);
+    EXPECT_EQ(form.N[2]->text(), QStringLiteral("Скрыть"));
+    EXPECT_EQ(form.N[2]->icon().pixmap(16).toImage(), form.ImageList2[4].pixmap(16).toImage());
+}
+
+TEST_F(FormLifecycle, StopFormReleasesTheStationAndReturnsToTheExitForm) {
+    for (bool outputOpen : {false, true}) {
+        SCOPED_TRACE(outputOpen);
+        TForm1 form{nullptr, TForm1::Creation::FormOnly};
+        form.SetOff();
+        EXPECT_EQ(form.N[1]->text(), QStringLiteral("Выкл."));
+        EXPECT_EQ(form.N[1]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        EXPECT_FALSE(form.N1IsExit());
+        form.ActiveStation = 3;
+        form.SpeedButton(3)->setChecked(true);
+        form.OutputActive = outputOpen;
+        form.Timer5->start();
+        form.TrayIcon1->setToolTip(QStringLiteral("DFM 101.2 FM"));
+
+        form.N1Click();
+        EXPECT_TRUE(form.N1IsExit());
+        EXPECT_EQ(form.N[1]->text(), QStringLiteral("Выход"));
+        EXPECT_EQ(form.N[1]->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F4));
+        EXPECT_FALSE(form.SpeedButton(3)->isChecked());
+        EXPECT_FALSE(form.Timer5->isActive());
+        EXPECT_EQ(form.Timer7->isActive(), outputOpen);
+        EXPECT_EQ(form.TrayIcon1->toolTip(), QStringLiteral("Tembrola"));
+        EXPECT_EQ(form.StreamHandle.load(), 0u);
+    }
+}
+
+// Runs the exit command inside the event loop; the loop ends by the posted quit request
+// (return 0) or, if nothing quits, by the safety timer (return 99).
+int runExit(TForm1& form, QMessageBox::StandardButton answer, bool* asked) {
+    QTimer::singleShot(0, &form, [&form] { form.N[1]->trigger(); });
+    QTimer answerer;
+    answerer.setInterval(20);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            *asked = true;
+            EXPECT_EQ(box->text(), QStringLiteral("Отключить автозапуск радио?"));
+            EXPECT_EQ(box->windowTitle(), QStringLiteral(" Программа будет закрыта!"));
+            EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Yes));
+            EXPECT_EQ(box->icon(), QMessageBox::Warning);
+            box->button(answer)->click();
+        }
+    });
+    answerer.start();
+    QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(99); });
+    return QCoreApplication::exec();
+}
+
+TEST_F(FormLifecycle, ExitFormQuitsAndAsksAboutAutorunOnlyWhenItIsOn) {
+    struct Case {
+        int autoRun;
+        QMessageBox::StandardButton answer;
+        bool expectAsked;
+        int autoRunAfter, hideStartAfter;
+    };
+    const Case cases[] = {{0, QMessageBox::Yes, false, 0, 1},
+                          {1, QMessageBox::No, true, 1, 1},
+                          {1, QMessageBox::Yes, true, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.autoRun * 10 + (c.answer == QMessageBox::Yes));
+        TForm1 form{nullptr, TForm1::Creation::FormOnly};
+        form.Settings.AutoRun = c.autoRun;
+        form.Settings.HideStart = 1;
+        bool asked = false;
+        EXPECT_EQ(runExit(form, c.answer, &asked), 0);
+        EXPECT_EQ(asked, c.expectAsked);
+        EXPECT_EQ(form.Settings.AutoRun, c.autoRunAfter);
+        EXPECT_EQ(form.Settings.HideStart, c.hideStartAfter);
+    }
+}
+
+TEST_F(FormLifecycle, FixPlayExistsLooksForTheMarkerInTheDataFolder) {
+    TForm1 form{nullptr, TForm1::Creation::FormOnly};
+    prepare(form);
+    form.Settings.Portable = 1;
+    const QString marker = form.DataFolder() + QStringLiteral("fixplay.tmp");
+    ASSERT_TRUE(form.DataFolder().endsWith(QLatin1Char('/')));
+    QFile::remove(marker);
+    EXPECT_FALSE(form.FixPlayExists());
+    {
+        QFile f(marker);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("3\r\n");
+    }
+    EXPECT_TRUE(form.FixPlayExists());
+    QFile::remove(marker);
+    EXPECT_FALSE(form.FixPlayExists());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FormLifecycle, RestartStartsANewCopyThatWaitsForThisOneAndQuits) {
+    // A stand-in for the program's executable records what it was started with.
+    const QString program = dir.path() + QStringLiteral("/copy.sh");
+    {
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho \"$TEMBROLA_WAIT_PID $#\" > \"$(dirname \"$0\")/started.txt\"\n");
+    }
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    TForm1 form{nullptr, TForm1::Creation::FormOnly};
+    prepare(form);
+    form.RestartProgram = program;
+    QTimer::singleShot(0, &form, [&form] { form.restart(); });
+    QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);  // the quit request was posted
+
+    QFile started(folder() + QStringLiteral("started.txt"));
+    for (int i = 0; i < 250 && started.size() == 0; ++i) QThread::msleep(20);
+    ASSERT_TRUE(started.open(QIODevice::ReadOnly));
+    EXPECT_EQ(started.readAll().trimmed(),
+              QByteArray::number(QCoreApplication::applicationPid()) + " 0");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FormLifecycle, OpenAsTextUsesTheDefaultTextApplicationWhateverTheExtension) {
+    // A desktop of our own: one application, the default for text/plain, that records the
+    // file it was given.
+    const QString apps = dir.path() + QStringLiteral("/data/applications");
+    ASSERT_TRUE(QDir().mkpath(apps));
+    ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/config")));
+    const QString recorder = dir.path() + QStringLiteral("/editor.sh");
+    {
+        QFile f(recorder);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/opened.txt\"\n");
+    }
+    QFile::setPermissions(recorder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    {
+        QFile f(apps + QStringLiteral("/tembrola-test-editor.desktop"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Desktop Entry]\nType=Application\nName=Test editor\nMimeType=text/plain;\nExec=" +
+                recorder.toUtf8() + " %f\n");
+    }
+    {
+        QFile f(dir.path() + QStringLiteral("/config/mimeapps.list"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Default Applications]\ntext/plain=tembrola-test-editor.desktop\n");
+    }
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_DATA_HOME", (dir.path() + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (dir.path() + QStringLiteral("/config")).toUtf8());
+
+    // A settings file: its extension is not one of text files.
+    const QString file = dir.path() + QStringLiteral("/Settings.ini");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString oldCurrent = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    TForm1::OpenAsText(QStringLiteral("Settings.ini"));  // relative names are made absolute
+    QDir::setCurrent(oldCurrent);
+
+    QFile opened(dir.path() + QStringLiteral("/opened.txt"));
+    for (int i = 0; i < 500 && opened.size() == 0; ++i) QThread::msleep(20);
+    qputenv("XDG_DATA_HOME", oldData);
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(opened.readAll()), file);
+}
+
+}  // namespace
