@@ -296,7 +296,8 @@ bool SpectrumAnalyser::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         case QEvent::ContextMenu:
-            return true;  // the right button already opened the menu
+            // The right button already opened the menu; a disabled box leaves it to its parent.
+            return p_.PaintBox1->isEnabled();
         default:
             return false;
     }
