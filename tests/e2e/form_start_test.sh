@@ -63,17 +63,23 @@ tray=$(xwininfo -root -tree | grep '"tembrola": ("tembrola" "tembrola")  22x22' 
 if [ -n "$tray" ]; then
   tx=$(echo "$tray" | cut -d+ -f2); ty=$(echo "$tray" | cut -d+ -f3)
   rm -f "$work/Settings.ini"
-  xdotool mousemove $((tx + 11)) $((ty + 11)); sleep 0.3; xdotool click 3; sleep 0.8
-  [ -n "${TEMBROLA_E2E_MENUSHOT:-}" ] && import -window root "$TEMBROLA_E2E_MENUSHOT"
-  # The menu is the program's other large visible window; its last item is at the bottom.
-  menu=$(xwininfo -root -tree | awk '/"tembrola": \("tembrola" "tembrola"\)/ && $0 !~ /294x267|22x22/ {print $(NF-1)}' |
-         awk -Fx '{split($2, a, "+"); if (a[1] > 100) print}' | head -1)
-  if [ -n "$menu" ]; then
+  # Open the menu on the tray icon and choose its last item; a menu that has just popped
+  # up may miss the first click, so try a few times.
+  opened=0
+  for attempt in 1 2 3; do
+    kill -0 "$pid" 2>/dev/null || break
+    xdotool mousemove $((tx + 11)) $((ty + 11)); sleep 0.3; xdotool click 3; sleep 0.8
+    [ -n "${TEMBROLA_E2E_MENUSHOT:-}" ] && import -window root "$TEMBROLA_E2E_MENUSHOT"
+    # The menu is the program's other large visible window; its last item is at the bottom.
+    menu=$(xwininfo -root -tree | awk '/"tembrola": \("tembrola" "tembrola"\)/ && $0 !~ /294x267|22x22/ {print $(NF-1)}' |
+           awk -Fx '{split($2, a, "+"); if (a[1] > 100) print}' | head -1)
+    [ -n "$menu" ] || continue
+    opened=1
     mw=${menu%%x*}; rest=${menu#*x}; mh=${rest%%+*}; mx=$(echo "$rest" | cut -d+ -f2); my=$(echo "$rest" | cut -d+ -f3)
     xdotool mousemove $((mx + mw / 3)) $((my + mh - 12)); sleep 0.4; xdotool click 1
-  else
-    fail "the tray menu did not open"
-  fi
+    for _ in $(seq 1 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  done
+  [ $opened -eq 1 ] || fail "the tray menu did not open"
   for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then
     fail "the exit command of the tray menu did not end the program"

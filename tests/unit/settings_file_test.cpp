@@ -311,7 +311,7 @@ TEST(SettingsFile, ReadsHandMadeFiles) {
         {"foreign binary file",
          {QByteArray("\x7f"
                      "ELF\x02\x01\x01\0\0\0\xff\xfe",
-                     14),
+                     12),
           QByteArray(100000, 'x'), QByteArray("\r\r\r"), QByteArray("PreLoading=-7")},
          [](const TSettings& s, const FakeHost&, const SettingsState&) {
              EXPECT_EQ(s.SpecType, 1);

@@ -1,0 +1,66 @@
+#pragma once
+// Sound output through PulseAudio: one threaded main loop and context for the engine
+// (opened by BASS_Init, closed by BASS_Free), one playback stream per playing channel at
+// the channel's own sample rate, and the master level of the default sink.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+struct pa_threaded_mainloop;
+struct pa_context;
+struct pa_stream;
+
+namespace audio {
+
+class PulseContext {
+public:
+    PulseContext() = default;
+    ~PulseContext() { close(); }
+    PulseContext(const PulseContext&) = delete;
+    PulseContext& operator=(const PulseContext&) = delete;
+
+    bool open(int timeoutMs);  // connects to the sound server; false when there is none
+    void close();
+    bool isOpen() const { return ctx_ != nullptr; }
+
+    // Master level of the default sink, 0..1 (1 = the sink's normal level); -1 on failure.
+    float sinkVolume();
+    bool setSinkVolume(float level);
+
+    pa_threaded_mainloop* loop() const { return ml_; }
+    pa_context* context() const { return ctx_; }
+    void lock();
+    void unlock();
+    void wait();    // with the lock held
+    void wakeAll(); // any thread; wakes every waiter
+
+private:
+    pa_threaded_mainloop* ml_ = nullptr;
+    pa_context* ctx_ = nullptr;
+};
+
+// A playback stream. Created, used and closed by one thread (a channel's decoding thread).
+class PulseStream {
+public:
+    explicit PulseStream(PulseContext& pc) : pc_(pc) {}
+    ~PulseStream() { close(); }
+    PulseStream(const PulseStream&) = delete;
+    PulseStream& operator=(const PulseStream&) = delete;
+
+    bool open(uint32_t rate, uint32_t channels, uint32_t latencyMs, const std::atomic<bool>& abort);
+    // Writes interleaved float frames, waiting for room; false on abort or a broken stream.
+    bool write(const float* data, size_t frames, const std::atomic<bool>& abort);
+    int64_t playedUsec();  // position of what is heard now, from the stream's start
+    void drain(const std::atomic<bool>& abort);
+    void close();
+    uint32_t rate() const { return rate_; }
+    uint32_t channels() const { return channels_; }
+
+private:
+    PulseContext& pc_;
+    pa_stream* s_ = nullptr;
+    uint32_t rate_ = 0;
+    uint32_t channels_ = 0;
+};
+
+}  // namespace audio

@@ -1,0 +1,234 @@
+// The engine's flat interface in this process, against the fixture's Icecast server, its
+// PulseAudio test sink and a test server of our own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <unistd.h>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/bass.h"
+#include "mini_http_server.h"
+#include "test_paths.h"
+#include "tone.h"
+#include "tone_clip.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr DWORD kFlags = BASS_STREAM_STATUS | BASS_STREAM_BLOCK | BASS_STREAM_AUTOFREE;
+
+std::string icecast(const std::string& path) {
+    return "http://127.0.0.1:" + testpaths::env("ICECAST_PORT") + path;
+}
+
+std::vector<std::string> tagLines(const char* tags) {
+    std::vector<std::string> lines;
+    for (const char* p = tags; p && *p; p += std::strlen(p) + 1) lines.emplace_back(p);
+    return lines;
+}
+
+class EngineApi : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (testpaths::env("ICECAST_PORT").empty() || testpaths::env("PULSE_SERVER").empty())
+            GTEST_SKIP() << "no fixture";
+        ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr)) << BASS_ErrorGetCode();
+        BASS_SetConfig(BASS_CONFIG_NET_PLAYLIST, 1);
+        BASS_SetConfig(BASS_CONFIG_NET_PREBUF, 0);
+    }
+    void TearDown() override { BASS_Free(); }
+
+    // The player's way in: FLAC first, then generic.
+    HSTREAM open(const std::string& url, std::string* kind = nullptr) {
+        HSTREAM h = BASS_FLAC_StreamCreateURL(url.c_str(), 0, kFlags, nullptr, nullptr);
+        if (kind) *kind = h ? "flac" : "mp3";
+        if (!h) h = BASS_StreamCreateURL(url.c_str(), 0, kFlags, nullptr, nullptr);
+        return h;
+    }
+};
+
+TEST_F(EngineApi, NonFlacStationCostsOneConnectionAndFlacOpensThroughTheFlacCall) {
+    const std::string mp3 = tone::encodedClip(440, 2.0, "-c:a libmp3lame -b:a 128k -f mp3");
+    const std::string flac = tone::encodedClip(770, 2.0, "-c:a flac -f ogg");
+    ASSERT_FALSE(mp3.empty());
+    ASSERT_FALSE(flac.empty());
+    testsupport::MiniHttpServer server;
+    server.route("/mp3", testsupport::Script::reply("HTTP/1.0 200 OK", {"Content-Type: audio/mpeg"}, mp3));
+    server.route("/flac", testsupport::Script::reply("HTTP/1.0 200 OK", {"Content-Type: application/ogg"}, flac));
+
+    EXPECT_EQ(0u, BASS_FLAC_StreamCreateURL(server.url("/mp3").c_str(), 0, kFlags, nullptr, nullptr));
+    EXPECT_EQ(BASS_ERROR_FILEFORM, BASS_ErrorGetCode());
+    const HSTREAM h = BASS_StreamCreateURL(server.url("/mp3").c_str(), 0, kFlags, nullptr, nullptr);
+    EXPECT_NE(0u, h) << BASS_ErrorGetCode();
+    EXPECT_EQ(1u, server.requests().size());
+
+    std::string kind;
+    const HSTREAM f = open(server.url("/flac"), &kind);
+    EXPECT_NE(0u, f);
+    EXPECT_EQ("flac", kind);
+    EXPECT_EQ(2u, server.requests().size());
+    BASS_CHANNELINFO info{};
+    ASSERT_TRUE(BASS_ChannelGetInfo(f, &info));
+    EXPECT_EQ(44100u, info.freq);
+    EXPECT_EQ(2u, info.chans);
+    EXPECT_EQ(16u, info.origres);
+}
+
+TEST_F(EngineApi, PositionsTagsAndInfoOfAnIcecastStream) {
+    std::string kind;
+    const HSTREAM h = open(icecast("/mp3"), &kind);
+    ASSERT_NE(0u, h) << BASS_ErrorGetCode();
+    EXPECT_EQ("mp3", kind);
+    const QWORD end = BASS_StreamGetFilePosition(h, BASS_FILEPOS_END);
+    EXPECT_NEAR(128.0, double(end) / 625.0, 4.0);
+    const QWORD buf = BASS_StreamGetFilePosition(h, BASS_FILEPOS_BUFFER);
+    EXPECT_LE(buf, end);
+    EXPECT_EQ(1u, BASS_StreamGetFilePosition(h, BASS_FILEPOS_CONNECTED));
+
+    BASS_CHANNELINFO info{};
+    ASSERT_TRUE(BASS_ChannelGetInfo(h, &info));
+    EXPECT_EQ(44100u, info.freq);
+    EXPECT_EQ(2u, info.chans);
+    EXPECT_EQ(0u, info.origres);
+
+    const char* http = BASS_ChannelGetTags(h, BASS_TAG_HTTP);
+    ASSERT_NE(nullptr, http);
+    const auto lines = tagLines(http);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(0u, lines[0].rfind("HTTP/1.0 200", 0)) << lines[0];
+    const auto icy = tagLines(BASS_ChannelGetTags(h, BASS_TAG_ICY));
+    EXPECT_NE(icy.end(), std::find(icy.begin(), icy.end(), "icy-name:Test mp3"));
+
+    ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(DWORD(BASS_ACTIVE_PLAYING), BASS_ChannelIsActive(h));
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_LE(BASS_StreamGetFilePosition(h, BASS_FILEPOS_BUFFER), BASS_StreamGetFilePosition(h, BASS_FILEPOS_END));
+        std::this_thread::sleep_for(50ms);
+    }
+    const char* meta = BASS_ChannelGetTags(h, BASS_TAG_META);
+    ASSERT_NE(nullptr, meta);
+    EXPECT_NE(nullptr, std::strstr(meta, "StreamTitle="));
+
+    // Spectrum of what is heard: the 440 Hz tone, lowest frequency first.
+    std::vector<float> fft(8192, -1.0f);
+    for (DWORD kind : {DWORD(BASS_DATA_FFT8192), DWORD(BASS_DATA_FFT1024)}) {
+        const size_t n = kind == DWORD(BASS_DATA_FFT8192) ? 8192 : 1024;
+        ASSERT_EQ(DWORD(n / 2 * sizeof(float)), BASS_ChannelGetData(h, fft.data(), kind));
+        const size_t peak = size_t(std::max_element(fft.begin(), fft.begin() + long(n / 2)) - fft.begin());
+        EXPECT_NEAR(440.0 * double(n) / 44100.0, double(peak), 1.0) << n;
+    }
+
+    ASSERT_TRUE(BASS_StreamFree(h));
+    EXPECT_EQ(QWORD(-1), BASS_StreamGetFilePosition(h, BASS_FILEPOS_END));
+    EXPECT_EQ(BASS_ERROR_HANDLE, BASS_ErrorGetCode());
+    EXPECT_EQ(DWORD(BASS_ACTIVE_STOPPED), BASS_ChannelIsActive(h));
+    std::vector<float> untouched(512, 7.0f);
+    EXPECT_EQ(DWORD(-1), BASS_ChannelGetData(h, untouched.data(), BASS_DATA_FFT1024));
+    EXPECT_EQ(7.0f, untouched[0]);
+    EXPECT_FALSE(BASS_StreamFree(h));
+    EXPECT_FALSE(BASS_StreamFree(0));
+}
+
+TEST_F(EngineApi, VolumeAttributeSetsAndSlidesTheLevelHeard) {
+    const HSTREAM h = open(icecast("/ogg"));
+    ASSERT_NE(0u, h);
+    ASSERT_TRUE(BASS_ChannelSetAttribute(h, BASS_ATTRIB_VOL, 0.0f));
+    ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+    std::this_thread::sleep_for(700ms);
+    EXPECT_LT(tone::rms(tone::recordMonitor(1.0)), 30.0);
+
+    ASSERT_TRUE(BASS_ChannelSlideAttribute(h, BASS_ATTRIB_VOL, 1.0f, 1000));
+    std::this_thread::sleep_for(500ms);
+    float mid = -1;
+    ASSERT_TRUE(BASS_ChannelGetAttribute(h, BASS_ATTRIB_VOL, &mid));
+    EXPECT_GT(mid, 0.3f);
+    EXPECT_LT(mid, 0.7f);
+    std::this_thread::sleep_for(1000ms);
+    const auto loud = tone::recordMonitor(1.0);
+    EXPECT_GT(tone::rms(loud), 1000.0);
+    EXPECT_NEAR(660.0, tone::dominantFrequency(loud), 13.0);
+}
+
+TEST_F(EngineApi, MasterLevelOfTheDefaultSink) {
+    const float before = BASS_GetVolume();
+    ASSERT_GE(before, 0.0f);
+    ASSERT_TRUE(BASS_SetVolume(0.25f));
+    EXPECT_NEAR(0.25f, BASS_GetVolume(), 0.01f);
+    ASSERT_TRUE(BASS_SetVolume(before));
+    EXPECT_NEAR(before, BASS_GetVolume(), 0.01f);
+    EXPECT_FALSE(BASS_SetVolume(1.5f));
+    EXPECT_EQ(BASS_ERROR_ILLPARAM, BASS_ErrorGetCode());
+}
+
+TEST_F(EngineApi, FreeingTheEngineAbortsAConnectionThatIsStillBeingMade) {
+    testsupport::MiniHttpServer server;
+    testsupport::Script silent;
+    silent.hold(10000);  // accepts, never answers
+    server.route("/silent", silent);
+    std::atomic<HSTREAM> result{1};
+    std::atomic<int> error{0};
+    const auto start = std::chrono::steady_clock::now();
+    std::thread worker([&] {
+        result = open(server.url("/silent"));
+        error = BASS_ErrorGetCode();
+    });
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(BASS_Free());
+    worker.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_EQ(0u, result.load());
+    EXPECT_NE(0, error.load());
+    // Error codes belong to the thread that failed.
+    EXPECT_EQ(BASS_OK, BASS_ErrorGetCode());
+    // And the engine starts again.
+    ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr));
+    const HSTREAM h = open(icecast("/mp3"));
+    EXPECT_NE(0u, h);
+}
+
+TEST_F(EngineApi, MetaSyncRunsOnAnEngineThreadWhenTheTitleChanges) {
+    const HSTREAM h = open(icecast("/aac"));
+    ASSERT_NE(0u, h);
+    struct Seen {
+        std::atomic<int> calls{0};
+        std::atomic<bool> otherThread{false};
+        std::thread::id caller;
+    } seen;
+    seen.caller = std::this_thread::get_id();
+    const HSYNC s = BASS_ChannelSetSync(
+        h, BASS_SYNC_META, 0,
+        [](HSYNC, DWORD, DWORD, void* user) {
+            auto* seen = static_cast<Seen*>(user);
+            seen->otherThread = std::this_thread::get_id() != seen->caller;
+            ++seen->calls;
+        },
+        &seen);
+    ASSERT_NE(0u, s);
+    ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+    const std::string cmd = "curl -s -m 5 -o /dev/null -u '" + testpaths::env("ICECAST_ADMIN_USER") + ":" +
+                            testpaths::env("ICECAST_ADMIN_PASSWORD") + "' '" +
+                            icecast("/admin/metadata?mount=/aac&mode=updinfo&song=Sync" + std::to_string(getpid())) + "'";
+    ASSERT_EQ(0, std::system(cmd.c_str()));
+    const std::string title = "Sync" + std::to_string(getpid());
+    auto heard = [&] {
+        const char* meta = BASS_ChannelGetTags(h, BASS_TAG_META);
+        return meta && std::strstr(meta, title.c_str());
+    };
+    for (int i = 0; i < 200 && !heard(); ++i) std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(heard());
+    std::this_thread::sleep_for(200ms);
+    EXPECT_GT(seen.calls.load(), 0);
+    EXPECT_TRUE(seen.otherThread.load());
+    BASS_StreamFree(h);
+}
+
+}  // namespace

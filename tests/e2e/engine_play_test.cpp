@@ -1,0 +1,175 @@
+// The command-line player against the fixture's Icecast server and a test server of our own:
+// each mount sounds with its own tone on the test sink, titles arrive in order as they are
+// heard, unopenable stations give their error codes, and a stream that closes or stalls ends
+// the program with status 0.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+#include <unistd.h>
+
+#include "child_process.h"
+#include "mini_http_server.h"
+#include "test_paths.h"
+#include "tone.h"
+#include "tone_clip.h"
+
+using namespace std::chrono_literals;
+using testsupport::ChildProcess;
+
+namespace {
+
+std::string icecast(const std::string& path) {
+    return "http://127.0.0.1:" + testpaths::env("ICECAST_PORT") + path;
+}
+
+#define REQUIRE_FIXTURE()                                                     \
+    do {                                                                      \
+        if (testpaths::env("ICECAST_PORT").empty()) GTEST_SKIP() << "no fixture"; \
+    } while (0)
+
+void setIcecastTitle(const std::string& mount, const std::string& urlEncodedSong) {
+    const std::string cmd = "curl -s -m 5 -o /dev/null -u '" + testpaths::env("ICECAST_ADMIN_USER") + ":" +
+                            testpaths::env("ICECAST_ADMIN_PASSWORD") + "' '" +
+                            icecast("/admin/metadata?mount=" + mount + "&mode=updinfo&song=" + urlEncodedSong) + "'";
+    ASSERT_EQ(0, std::system(cmd.c_str()));
+}
+
+struct MountCase {
+    const char* mount;
+    double hz;
+    const char* kind;
+};
+
+class EngineMounts : public ::testing::TestWithParam<MountCase> {};
+
+TEST_P(EngineMounts, PlaysTheMountsToneOnTheSink) {
+    REQUIRE_FIXTURE();
+    const MountCase c = GetParam();
+    ChildProcess p({testpaths::playBinary(), icecast(c.mount)});
+    ASSERT_TRUE(p.waitFor("playing", 15s)) << p.output();
+    EXPECT_NE(std::string::npos, p.output().find(std::string("opened: ") + c.kind)) << p.output();
+    EXPECT_NE(std::string::npos, p.output().find(std::string("icy-name: Test ") + (c.mount + 1))) << p.output();
+    std::this_thread::sleep_for(500ms);
+    const auto rec = tone::recordMonitor(2.0);
+    ASSERT_GT(rec.size(), 20000u);
+    EXPECT_NEAR(c.hz, tone::dominantFrequency(rec), c.hz * 0.02);
+    EXPECT_GT(tone::rms(rec), 500.0);
+    EXPECT_EQ(0, p.stop());
+}
+
+INSTANTIATE_TEST_SUITE_P(Icecast, EngineMounts,
+                         ::testing::Values(MountCase{"/mp3", 440, "mp3"}, MountCase{"/aac", 550, "mp3"},
+                                           MountCase{"/ogg", 660, "mp3"}, MountCase{"/opus", 880, "mp3"},
+                                           MountCase{"/flac", 770, "flac"}),
+                         [](const auto& info) { return std::string(info.param.mount + 1); });
+
+TEST(EnginePlayer, TitlesArriveInOrderWhenTheirAudioIsHeard) {
+    REQUIRE_FIXTURE();
+    // Titles of this run only: the mount keeps the last title of earlier runs.
+    const std::string id = std::to_string(getpid());
+    ChildProcess p({testpaths::playBinary(), icecast("/mp3")});
+    ASSERT_TRUE(p.waitFor("playing", 15s)) << p.output();
+    const struct {
+        std::string encoded;
+        std::string shown;
+    } titles[] = {{"Erster%20Titel%20" + id, "title: Erster Titel " + id},
+                  {"%D0%92%D1%82%D0%BE%D1%80%D0%BE%D0%B9%20" + id, "title: Второй " + id}};
+    for (const auto& t : titles) {
+        const auto set = std::chrono::steady_clock::now();
+        setIcecastTitle("/mp3", t.encoded);
+        ASSERT_TRUE(p.waitFor(t.shown, 20s)) << p.output();
+        // The buffer holds seconds of audio: the title comes with the audio after it, not
+        // when its bytes arrive.
+        EXPECT_GT(std::chrono::steady_clock::now() - set, 1500ms);
+    }
+    const std::string out = p.output();
+    EXPECT_LT(out.find(titles[0].shown), out.find(titles[1].shown));
+    EXPECT_EQ(0, p.stop());
+}
+
+struct ErrorCase {
+    const char* name;
+    std::string url;
+    const char* line;
+};
+
+TEST(EnginePlayer, UnopenableStationsGiveTheirErrorCodes) {
+    REQUIRE_FIXTURE();
+    const ErrorCase cases[] = {
+        {"dead port", "http://127.0.0.1:1/stream", "error: 2"},
+        {"404", icecast("/no-such-mount"), "error: 2"},
+        {"HTML page", icecast("/status.xsl"), "error: 41"},
+    };
+    for (const auto& c : cases) {
+        ChildProcess p({testpaths::playBinary(), c.url});
+        EXPECT_EQ(2, p.wait(20s)) << c.name << ": " << p.output();
+        EXPECT_NE(std::string::npos, p.output().find(c.line)) << c.name << ": " << p.output();
+        EXPECT_EQ(std::string::npos, p.output().find("playing")) << c.name;
+    }
+}
+
+TEST(EnginePlayer, StreamThatClosesOrStallsEndsTheProgram) {
+    if (testpaths::env("PULSE_SERVER").empty()) GTEST_SKIP() << "no fixture";
+    const std::string clip = tone::encodedClip(440, 3.0, "-c:a libmp3lame -b:a 128k -f mp3");
+    ASSERT_FALSE(clip.empty());
+    const std::vector<std::string> headers = {"Content-Type: audio/mpeg", "icy-name: Kurz", "icy-br: 128"};
+    testsupport::MiniHttpServer server;
+    server.route("/closes", testsupport::Script::reply("ICY 200 OK", headers, clip));
+    auto stalls = testsupport::Script::reply("HTTP/1.0 200 OK", headers, clip);
+    stalls.hold(14000);
+    server.route("/stalls", stalls);
+
+    for (const char* path : {"/closes", "/stalls"}) {
+        ChildProcess p({testpaths::playBinary(), "--preload", "10", server.url(path)});
+        ASSERT_TRUE(p.waitFor("playing", 10s)) << path << ": " << p.output();
+        EXPECT_EQ(0, p.wait(13s)) << path << ": " << p.output();
+        EXPECT_NE(std::string::npos, p.output().find("ended")) << path << ": " << p.output();
+        EXPECT_NE(std::string::npos, p.output().find("icy-name: Kurz")) << path;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EnginePlayer, ChainedOggPlaysOnAcrossTheTrackChange) {
+    if (testpaths::env("PULSE_SERVER").empty()) GTEST_SKIP() << "no fixture";
+    // Icecast Ogg stations start a new logical bitstream at every track change.
+    for (const char* codec : {"-c:a libvorbis -b:a 96k -f ogg", "-c:a libopus -b:a 96k -f ogg"}) {
+        const std::string first = tone::encodedClip(660, 3.0, codec);
+        const std::string second = tone::encodedClip(440, 3.0, codec);
+        ASSERT_FALSE(first.empty());
+        ASSERT_FALSE(second.empty());
+        testsupport::MiniHttpServer server;
+        server.route("/chain", testsupport::Script::reply("HTTP/1.0 200 OK", {"Content-Type: application/ogg"},
+                                                         first + second));
+        ChildProcess p({testpaths::playBinary(), "--preload", "10", server.url("/chain")});
+        ASSERT_TRUE(p.waitFor("playing", 10s)) << p.output();
+        const auto rec = tone::recordMonitor(7.0);
+        // Half-second windows: the first tone, then the second, and sound all the way between.
+        std::vector<int> tones;
+        const size_t w = tone::kRate / 2;
+        for (size_t at = 0; at + w <= rec.size(); at += w) {
+            const std::vector<int16_t> win(rec.begin() + long(at), rec.begin() + long(at + w));
+            const double f = tone::rms(win) > 500 ? tone::dominantFrequency(win) : 0;
+            tones.push_back(std::abs(f - 660) < 15 ? 660 : std::abs(f - 440) < 15 ? 440 : 0);
+        }
+        const auto firstA = std::find(tones.begin(), tones.end(), 660);
+        const auto lastB = std::find(tones.rbegin(), tones.rend(), 440).base();
+        ASSERT_NE(tones.end(), firstA) << codec;
+        ASSERT_NE(tones.begin(), lastB) << codec;
+        ASSERT_LT(firstA, lastB) << codec;
+        const std::vector<int> heard(firstA, lastB);
+        EXPECT_TRUE(std::is_sorted(heard.rbegin(), heard.rend())) << codec;  // 660s, then 440s
+        EXPECT_EQ(heard.end(), std::find(heard.begin(), heard.end(), 0)) << codec;  // no stop
+        EXPECT_GE(std::count(heard.begin(), heard.end(), 440), 2) << codec;
+        EXPECT_EQ(0, p.wait(10s)) << p.output();
+        EXPECT_NE(std::string::npos, p.output().find("ended")) << codec;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// Pure parts of the engine: volume slides, the spectrum of a block, container sniffing and
+// the drift control that keeps the network buffer level steady.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "audio/fft.h"
+#include "audio/format_sniff.h"
+#include "audio/stream.h"
+#include "audio/volume_slide.h"
+
+using namespace audio;
+
+TEST(VolumeSlide, RampsLinearlyInAmplitudeAndANewSlideStartsWhereTheOldOneStands) {
+    VolumeSlide v(1.0f);
+    EXPECT_FLOAT_EQ(1.0f, v.valueAt(0));
+    v.slide(0.0f, 1000, 100);
+    EXPECT_FLOAT_EQ(1.0f, v.valueAt(100));
+    EXPECT_NEAR(0.75f, v.valueAt(350), 1e-6);
+    EXPECT_NEAR(0.5f, v.valueAt(600), 1e-6);
+    EXPECT_TRUE(v.sliding(600));
+    // Replaced half way: from 0.5 up to 1.0 over 100 ms.
+    v.slide(1.0f, 100, 600);
+    EXPECT_NEAR(0.5f, v.valueAt(600), 1e-6);
+    EXPECT_NEAR(0.75f, v.valueAt(650), 1e-6);
+    EXPECT_FLOAT_EQ(1.0f, v.valueAt(700));
+    EXPECT_FALSE(v.sliding(700));
+    EXPECT_FLOAT_EQ(1.0f, v.valueAt(100000));
+}
+
+TEST(VolumeSlide, SetStopsASlideAndLevelsAreClamped) {
+    VolumeSlide v(0.2f);
+    v.slide(1.0f, 300, 0);
+    v.set(0.4f);
+    EXPECT_FLOAT_EQ(0.4f, v.valueAt(100));
+    v.set(3.0f);
+    EXPECT_FLOAT_EQ(1.0f, v.valueAt(0));
+    v.slide(-1.0f, 0, 0);  // zero time: at once
+    EXPECT_FLOAT_EQ(0.0f, v.valueAt(0));
+}
+
+TEST(Fft, SinePeaksAtItsBinWithHalfItsAmplitude) {
+    for (size_t n : {1024u, 2048u, 4096u, 8192u}) {
+        const double rate = 44100;
+        const size_t bin = n / 16;  // a frequency on a bin centre
+        const double hz = double(bin) * rate / double(n);
+        std::vector<float> s(n), out(n / 2);
+        for (size_t i = 0; i < n; ++i) s[i] = float(0.8 * std::sin(2 * std::numbers::pi * hz * double(i) / rate));
+        hannMagnitudes(s.data(), n, out.data());
+        size_t best = 0;
+        for (size_t k = 0; k < out.size(); ++k)
+            if (out[k] > out[best]) best = k;
+        EXPECT_EQ(bin, best) << n;
+        EXPECT_NEAR(0.4, out[bin], 0.01) << n;       // Hann halves a full-scale sine's 1.0
+        EXPECT_LT(out[bin + 8], 0.001) << n;         // far bins stay empty
+        EXPECT_LT(out[0], 0.001) << n;
+    }
+}
+
+TEST(Fft, SilenceGivesZeros) {
+    std::vector<float> s(1024, 0.0f), out(512, 1.0f);
+    hannMagnitudes(s.data(), s.size(), out.data());
+    for (float v : out) EXPECT_EQ(0.0f, v);
+}
+
+TEST(FormatSniff, TellsContainersFromTheirFirstBytes) {
+    auto bytes = [](std::initializer_list<int> l) {
+        std::vector<uint8_t> v;
+        for (int b : l) v.push_back(uint8_t(b));
+        return v;
+    };
+    std::vector<uint8_t> oggFlac(28 + 5, 0);
+    std::memcpy(oggFlac.data(), "OggS", 4);
+    oggFlac[26] = 1;  // one segment
+    std::memcpy(oggFlac.data() + 28, "\x7f" "FLAC", 5);
+    std::vector<uint8_t> oggVorbis = oggFlac;
+    std::memcpy(oggVorbis.data() + 28, "\x01vorb", 5);
+    const std::string html = "  <!DOCTYPE html><html>";
+    const std::string native = "fLaC\0\0\0\x22";
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> data;
+        std::string contentType;
+        Container container;
+        bool flac;
+    } cases[] = {
+        {"mp3 frame", bytes({0xFF, 0xFB, 0x90, 0x64}), "audio/mpeg", Container::Mp3, false},
+        {"adts frame", bytes({0xFF, 0xF1, 0x50, 0x80}), "audio/aac", Container::Adts, false},
+        {"id3 then mp3", bytes({'I', 'D', '3', 4, 0, 0, 0, 0, 0, 0, 0xFF, 0xFB}), "", Container::Mp3, false},
+        {"native flac", std::vector<uint8_t>(native.begin(), native.end()), "audio/flac", Container::Flac, true},
+        {"flac in ogg", oggFlac, "application/ogg", Container::Ogg, true},
+        {"vorbis in ogg", oggVorbis, "application/ogg", Container::Ogg, false},
+        {"html page", std::vector<uint8_t>(html.begin(), html.end()), "audio/mpeg", Container::Html, false},
+        {"mid-frame mp3", bytes({0x12, 0x34}), "audio/mpeg", Container::Mp3, false},
+        {"mid-frame aac+", bytes({0x12, 0x34}), "audio/aacp", Container::Adts, false},
+        {"unknown", bytes({0x12, 0x34}), "application/octet-stream", Container::Unknown, false},
+    };
+    for (const auto& c : cases) {
+        const Sniffed s = sniffStream(c.data.data(), c.data.size(), c.contentType);
+        EXPECT_EQ(int(c.container), int(s.container)) << c.name;
+        EXPECT_EQ(c.flac, s.flac) << c.name;
+    }
+}
+
+TEST(DriftControl, CorrectsOnlyWhenTheLevelWandersOffAndStopsNearTheTarget) {
+    DriftControl d;
+    const uint32_t rate = 44100;
+    const size_t block = 4410;  // 0.1 s
+    EXPECT_EQ(0, d.update(0.5, block, rate));  // target 0.5
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(0, d.update(0.55, block, rate)) << i;  // within band
+    int mode = 0;
+    for (int i = 0; i < 600 && mode == 0; ++i) mode = d.update(0.9, block, rate);
+    EXPECT_EQ(-1, mode);  // too full: play a little faster
+    for (int i = 0; i < 600 && mode != 0; ++i) mode = d.update(0.5, block, rate);
+    EXPECT_EQ(0, mode);
+    for (int i = 0; i < 600 && mode == 0; ++i) mode = d.update(0.1, block, rate);
+    EXPECT_EQ(1, mode);  // running low: a little slower
+}
+
+TEST(DriftControl, ALowStartAimsAtAQuarterOfTheBuffer) {
+    DriftControl d;
+    d.update(0.05, 4410, 44100);
+    int mode = 0;
+    for (int i = 0; i < 600 && mode == 0; ++i) mode = d.update(0.05, 4410, 44100);
+    EXPECT_EQ(1, mode);
+}
