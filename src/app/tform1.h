@@ -37,6 +37,8 @@
 #include "audio/bass.h"
 #include "shell/ttrackbar.h"
 
+class SpectrumAnalyser;
+
 class TForm1 : public QWidget, public SettingsHost {
     Q_OBJECT
 public:
@@ -119,6 +121,7 @@ public:
     int WindowShown = 1;
     int WheelStep = 1;
     QString MainHint;
+    SpectrumAnalyser* spectrum = nullptr;  // the analyser in GroupBox3 (src/spectrum)
     QString TitleEncodingName = QStringLiteral("UTF-8");
     QString StationEncodingName = QStringLiteral("UTF-8");
     int StartStation = 0;  // the station the start-up play routine presses

@@ -1,0 +1,308 @@
+#include "spectrum/spectrum_analyser.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QTimer>
+#include <QWidget>
+#include <chrono>
+
+using namespace spectrum;
+
+SpectrumAnalyser::SpectrumAnalyser(const SpectrumParts& parts, QObject* parent)
+    : QObject(parent), p_(parts), box_(parts.PaintBox1) {
+    Q_ASSERT(p_.PaintBox1 && p_.CheckBox1 && p_.Timer4 && p_.Timer5 && p_.Settings);
+    const QWidget* window = p_.MainWindow ? p_.MainWindow : p_.PaintBox1;
+    font_ = window->font();
+    windowColour_ = window->palette().color(QPalette::Window);
+    activeColour_ = QColor::fromRgb(kActiveRgb);
+
+    // SpectrumBitmap: as large as the paint box, filled with the window colour.
+    QSize size = p_.PaintBox1->size();
+    if (size.isEmpty()) size = QSize(kBitmapWidth, kBitmapHeight);
+    bitmap_ = QImage(size, QImage::Format_RGB32);
+    bitmap_.fill(windowColour_);
+    screen_ = QImage(size, QImage::Format_RGB32);
+    screen_.fill(windowColour_);
+    MaxLevel = graphMaxLevel(size.height());
+    canvas_.begin(&bitmap_);
+    canvas_.setFont(font_);
+    canvas_.setPen(Qt::black);  // caption characters; everything else is filled rectangles
+    glyphs_.reserve(64);
+    glyphOf_.fill(-1);
+    reseed();
+
+    p_.PaintBox1->setAttribute(Qt::WA_OpaquePaintEvent);  // the copy covers every pixel
+    p_.PaintBox1->installEventFilter(this);
+    p_.Timer4->setInterval(17);
+    p_.Timer5->setInterval(500);
+    connect(p_.Timer4, &QTimer::timeout, this, &SpectrumAnalyser::Timer4Timer);
+    connect(p_.Timer5, &QTimer::timeout, this, &SpectrumAnalyser::Timer5Timer);
+
+    // The quality items are radio items that tick themselves.
+    for (int i = 0; i < 4; ++i) {
+        QAction* item = p_.N53toN56[static_cast<size_t>(i)];
+        if (!item) continue;
+        item->setCheckable(true);
+        if (!item->actionGroup()) {
+            if (!qualityGroup_) {
+                qualityGroup_ = new QActionGroup(this);
+                qualityGroup_->setExclusive(true);
+            }
+            qualityGroup_->addAction(item);
+        }
+        connect(item, &QAction::triggered, this, [this, i] { qualityClick(i); });
+    }
+}
+
+// The event filter and the timer and menu connections end with either side by themselves.
+SpectrumAnalyser::~SpectrumAnalyser() { canvas_.end(); }
+
+void SpectrumAnalyser::reseed() {
+    rng_.seed(static_cast<std::mt19937::result_type>(
+        std::chrono::system_clock::now().time_since_epoch().count()));
+}
+
+void SpectrumAnalyser::Timer4Timer() {
+    const HSTREAM handle = p_.StreamHandle ? p_.StreamHandle->load() : 0;
+    const bool pauseStop =
+        !p_.ChannelIsActive || p_.ChannelIsActive(handle) != BASS_ACTIVE_PLAYING;
+    // Nothing plays and the last frame already shows every column at 0: the next frame
+    // would be the same picture.
+    if (pauseStop && quiet_) return;
+    // A failed read leaves the buffer as it was.
+    if (p_.ChannelGetData && handle != 0)
+        p_.ChannelGetData(handle, FftBuffer.data(), fftFlag(p_.Settings->fft));
+    try {
+        SpectrumRender(pauseStop);
+    } catch (...) {
+        // the frame is lost; the next one draws afresh
+    }
+}
+
+void SpectrumAnalyser::SpectrumRender(bool PauseStop) {
+    const int h = bitmap_.height();
+    canvas_.fillRect(bitmap_.rect(), windowColour_);
+    if (PauseStop) FftBuffer.fill(0.0f);
+
+    const int specType = p_.Settings->SpecType;
+    const bool text = p_.CheckBox1->isChecked();
+    const Outline outline = outlineOf(specType);
+    const QColor& pen = outline == Outline::Active  ? activeColour_
+                        : outline == Outline::Black ? QColor(Qt::black)
+                                                    : windowColour_;
+    const QColor& brush = isFilledStyle(specType) ? activeColour_ : windowColour_;
+    const QColor black(Qt::black);
+    const int count = BarCount < kMaxBarCount ? BarCount : kMaxBarCount;
+    bool allZero = true;
+
+    for (int j = 0; j < count; ++j) {
+        const int v = columnValue(FftBuffer[static_cast<size_t>(j + kFirstBin)], MaxLevel);
+        int& peak = PeakLevel[static_cast<size_t>(j)];
+        int& bar = BarLevel[static_cast<size_t>(j)];
+        stepColumn(peak, bar, v);
+        if (peak != 0 || bar != 0) allZero = false;
+        const int x = columnX(BarWidth, j);
+        if (text) {
+            const int g = glyphOf_[static_cast<size_t>(j)];
+            if (g >= 0)
+                canvas_.drawStaticText(QPointF(x, h - peak - CharHeight),
+                                       glyphs_[static_cast<size_t>(g)].second);
+        } else if (peak > 0) {
+            canvas_.fillRect(QRect(x, h - peak, BarWidth, 1), black);
+        }
+        // Rectangle (x, H − bar)–(x + BarWidth, H), right and bottom edges excluded: a
+        // 1-pixel outline in the pen colour around the brush colour.
+        if (bar > 0 && BarWidth > 0) {
+            canvas_.fillRect(QRect(x, h - bar, BarWidth, bar), pen);
+            if (BarWidth > 2 && bar > 2)
+                canvas_.fillRect(QRect(x + 1, h - bar + 1, BarWidth - 2, bar - 2), brush);
+        }
+    }
+    quiet_ = PauseStop && allZero;
+    if (box_) box_->update();
+}
+
+void SpectrumAnalyser::PaintBox1Paint() {
+    if (!box_) return;
+    QPainter painter(box_.data());
+    if (MirrorOn == 1 || FlipOn == 1) {
+        composeScreen(bitmap_, screen_, MirrorOn == 1, FlipOn == 1);
+        painter.drawImage(0, 0, screen_);
+    } else {
+        painter.drawImage(0, 0, bitmap_);
+    }
+}
+
+void SpectrumAnalyser::PaintBox1DblClick() {
+    p_.Settings->SpecType = nextSpecType(p_.Settings->SpecType);
+    if (leavesTextStyles(p_.Settings->SpecType)) p_.CheckBox1->setChecked(false);
+    SelectSpecType();
+}
+
+void SpectrumAnalyser::PaintBox1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                                          const QPoint& globalPos) {
+    if (button == Qt::RightButton) {
+        if (p_.N7) p_.N7->setEnabled(false);
+        if (p_.PopupMenu1) p_.PopupMenu1->popup(globalPos);
+    } else if (button == Qt::MiddleButton) {
+        if (modifiers & Qt::ControlModifier)
+            setFlip(FlipOn != 1);
+        else
+            setMirror(MirrorOn != 1);
+    }
+}
+
+void SpectrumAnalyser::setMirror(bool on) {
+    MirrorOn = on ? 1 : 0;
+    if (box_) box_->update();
+}
+
+void SpectrumAnalyser::setFlip(bool on) {
+    FlipOn = on ? 1 : 0;
+    if (box_) box_->update();
+}
+
+void SpectrumAnalyser::SelectSpecType() {
+    const int s = styleInGroup(p_.Settings->SpecType);
+    quiet_ = false;
+    if (s <= 4) {
+        const GraphLayout g = graphLayout(p_.Settings->SpecType);
+        GraphBarWidth = g.barWidth;
+        GraphBarCount = g.barCount;
+        BarWidth = GraphBarWidth;
+        BarCount = GraphBarCount;
+        // Leaving the text styles by a double-click unchecks CheckBox1 without its switch:
+        // the graph height limit has to come back here too.
+        if (!p_.CheckBox1->isChecked()) MaxLevel = graphMaxLevel(bitmap_.height());
+    } else if (s == 5) {
+        CheckBox1Click();
+    } else if (!p_.CheckBox1->isChecked()) {
+        CheckBox1Click();
+    }
+}
+
+void SpectrumAnalyser::CheckBox1Click() {
+    const int h = bitmap_.height();
+    quiet_ = false;
+    p_.Timer5->stop();
+    p_.CheckBox1->setChecked(!p_.CheckBox1->isChecked());
+    if (reapplying()) {
+        if (!p_.CheckBox1->isChecked()) p_.CheckBox1->setChecked(true);
+        if (isGraphStyle(p_.Settings->SpecType)) p_.CheckBox1->setChecked(false);
+    }
+    if (!p_.CheckBox1->isChecked()) {
+        MaxLevel = graphMaxLevel(h);
+        BarWidth = GraphBarWidth;
+        BarCount = GraphBarCount;
+        return;
+    }
+    if (KeepRandInfoOnce != 1 && !reapplying()) {
+        reseed();
+        const QString winVersion = p_.WinVersion ? *p_.WinVersion : QString();
+        std::uniform_int_distribution<int> mode(0, randInfoUpper(winVersion));
+        p_.Settings->RandInfo = mode(rng_);
+    }
+    KeepRandInfoOnce = 0;
+
+    switch (p_.Settings->RandInfo) {
+        case 0:
+        case 1: caption_ = creditLine(p_.Settings->RandInfo); break;
+        case 2: caption_ = p_.Settings->MyString; break;
+        case 3: caption_ = currencyCaption(); break;
+        case 4:
+            RandomNote();
+            p_.Timer5->start();
+            break;
+        default: break;
+    }
+    captionChanged();
+    const QFontMetrics fm(font_, &bitmap_);  // as the characters are drawn
+    const CaptionMetrics metrics{fm.horizontalAdvance(QLatin1Char('w')),
+                                 fm.horizontalAdvance(QChar(0x00A4)), fm.height()};
+    const TextLayout layout = textLayout(p_.Settings->RandInfo, metrics);
+    BarWidth = layout.barWidth;
+    CharHeight = layout.charHeight;
+    BarCount = textBarCount(caption_);
+    MaxLevel = textMaxLevel(h, CharHeight);
+}
+
+void SpectrumAnalyser::RandomNote() {
+    reseed();
+    noteCaption(static_cast<std::uint32_t>(rng_()), caption_);
+    captionChanged();
+}
+
+void SpectrumAnalyser::Timer5Timer() { RandomNote(); }
+
+void SpectrumAnalyser::setSpectrumCaption(const QString& caption) {
+    caption_ = caption;
+    captionChanged();
+}
+
+void SpectrumAnalyser::captionChanged() {
+    quiet_ = false;
+    if (glyphs_.size() > 256) glyphs_.clear();  // bounded by the captions' distinct characters
+    glyphOf_.fill(-1);
+    const int n = textBarCount(caption_);
+    for (int j = 0; j < n; ++j) {
+        const char16_t ch = caption_.at(j).unicode();
+        int found = -1;
+        for (size_t g = 0; g < glyphs_.size(); ++g)
+            if (glyphs_[g].first == ch) {
+                found = static_cast<int>(g);
+                break;
+            }
+        if (found < 0) {
+            QStaticText glyph{QString(QChar(ch))};
+            glyph.setTextFormat(Qt::PlainText);
+            glyph.prepare(QTransform(), font_);
+            glyphs_.emplace_back(ch, std::move(glyph));
+            found = static_cast<int>(glyphs_.size() - 1);
+        }
+        glyphOf_[static_cast<size_t>(j)] = found;
+    }
+}
+
+void SpectrumAnalyser::qualityClick(int fft) {
+    QAction* item = p_.N53toN56[static_cast<size_t>(fft)];
+    if (item) item->setChecked(true);
+    p_.Settings->fft = fft;
+}
+
+bool SpectrumAnalyser::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != p_.PaintBox1) return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+        case QEvent::Paint:
+            PaintBox1Paint();
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            if (!p_.PaintBox1->isEnabled()) return false;  // disabled: paints, no mouse
+            auto* me = static_cast<QMouseEvent*>(event);
+            const bool dbl = event->type() == QEvent::MouseButtonDblClick;
+            if (dbl && me->button() == Qt::LeftButton) {
+                PaintBox1DblClick();
+            } else {
+                // A quick second middle or right click arrives as a double-click.
+                PaintBox1MouseDown(me->button(), me->modifiers(),
+                                   me->globalPosition().toPoint());
+            }
+            return true;
+        }
+        case QEvent::ContextMenu:
+            // The right button already opened the menu; a disabled box leaves it to its parent.
+            return p_.PaintBox1->isEnabled();
+        default:
+            return false;
+    }
+}
+
+// Compiled here rather than in the library-wide moc unit, so linking the analyser pulls in
+// nothing else.
+#include "moc_spectrum_analyser.cpp"

@@ -1,0 +1,128 @@
+#pragma once
+// The spectrum analyser in the lower group box: every 17 ms it reads an FFT of what is
+// playing, draws one frame into the off-screen `SpectrumBitmap` and asks for one block
+// copy to the paint box. A double-click steps through the eighteen styles, the middle
+// button mirrors (with Ctrl: flips) the picture, the right button opens the popup menu,
+// and the four quality items choose the FFT size.
+//
+// It works on the few window pieces collected in `SpectrumParts`, so it runs without the
+// whole window (spectrumPartsOf() collects them from the main window). Everything runs on
+// the GUI thread.
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QObject>
+#include <QPainter>
+#include <QPoint>
+#include <QPointer>
+#include <QStaticText>
+#include <QString>
+#include <array>
+#include <atomic>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "app/settings.h"
+#include "audio/bass.h"
+#include "spectrum/spectrum_columns.h"
+
+class QAction;
+class QActionGroup;
+class QCheckBox;
+class QMenu;
+class QTimer;
+class QWidget;
+class TForm1;
+
+struct SpectrumParts {
+    QWidget* PaintBox1 = nullptr;   // 171 × 80, painted only by the analyser
+    QCheckBox* CheckBox1 = nullptr; // invisible; checked = text styles
+    QTimer* Timer4 = nullptr;       // frames, 17 ms; started and stopped with the output
+    QTimer* Timer5 = nullptr;       // note caption, 500 ms
+    std::array<QAction*, 4> N53toN56{};  // quality items "Высокое" .. "Низкое"
+    QMenu* PopupMenu1 = nullptr;    // opened by the right button
+    QAction* N7 = nullptr;          // copy-title item, disabled before that menu opens
+    TSettings* Settings = nullptr;  // SpecType, RandInfo, fft, MyString
+    const std::atomic<HSTREAM>* StreamHandle = nullptr;
+    const QString* WinVersion = nullptr;
+    const bool* Reapplying = nullptr;  // settings being applied again
+    QWidget* MainWindow = nullptr;     // font and background colour; PaintBox1 when null
+    // Engine access (the engine's functions in the program, fakes in tests).
+    DWORD (*ChannelGetData)(DWORD handle, void* buffer, DWORD length) = nullptr;
+    DWORD (*ChannelIsActive)(DWORD handle) = nullptr;
+};
+
+// The pieces of the main window, with the engine's FFT and state functions: what the
+// program passes to the analyser.
+SpectrumParts spectrumPartsOf(TForm1& form);
+// The same without the engine functions (tests supply their own).
+SpectrumParts spectrumWindowParts(TForm1& form);
+
+class SpectrumAnalyser : public QObject {
+    Q_OBJECT
+public:
+    explicit SpectrumAnalyser(const SpectrumParts& parts, QObject* parent = nullptr);
+    ~SpectrumAnalyser() override;
+
+    // ---- Handlers and procedures ------------------------------------------------------
+    void Timer4Timer();                    // one frame
+    void Timer5Timer();                    // new notes
+    void SpectrumRender(bool PauseStop);   // one frame into SpectrumBitmap
+    void PaintBox1Paint();                 // one block copy to the screen
+    void PaintBox1DblClick();              // next style
+    void PaintBox1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                            const QPoint& globalPos);
+    void SelectSpecType();                 // applies Settings.SpecType
+    void CheckBox1Click();                 // graph <-> text styles, caption
+    void RandomNote();                     // 19 random notes as caption
+    void N53Click() { qualityClick(0); }
+    void N54Click() { qualityClick(1); }
+    void N55Click() { qualityClick(2); }
+    void N56Click() { qualityClick(3); }
+
+    // Mirroring (Alt+Right / Alt+Left) and flipping (Alt+Up / Alt+Down) from the keys.
+    void setMirror(bool on);
+    void setFlip(bool on);
+    // The caption the text styles write (also set by the settings reader for mode 2).
+    void setSpectrumCaption(const QString& caption);
+
+    // ---- State -----------------------------------------------------------------------
+    const QImage& SpectrumBitmap() const { return bitmap_; }
+    const QString& SpectrumCaption() const { return caption_; }
+    int MirrorOn = 0, FlipOn = 0;
+    int BarWidth = 2, BarCount = 57;            // columns in use
+    int GraphBarWidth = 2, GraphBarCount = 57;  // current graph layout
+    int MaxLevel = 0;                           // highest column value
+    int CharHeight = 0;                         // caption character height (text styles)
+    int KeepRandInfoOnce = 1;                   // first entry keeps Settings.RandInfo
+    std::array<int, spectrum::kLevelSlots> PeakLevel{};
+    std::array<int, spectrum::kLevelSlots> BarLevel{};
+    std::array<float, spectrum::kFftBufferSize> FftBuffer{};
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void qualityClick(int fft);
+    void reseed();
+    void captionChanged();  // rebuilds the prepared caption characters
+    bool reapplying() const { return p_.Reapplying && *p_.Reapplying; }
+
+    SpectrumParts p_;
+    QPointer<QWidget> box_;  // PaintBox1, which may go first when the window is destroyed
+    QActionGroup* qualityGroup_ = nullptr;
+    QColor windowColour_;
+    QColor activeColour_;
+    QFont font_;
+    QImage bitmap_;   // SpectrumBitmap, RGB32
+    QImage screen_;   // mirrored/flipped picture, used only while one of them is on
+    QPainter canvas_; // stays on bitmap_ for the analyser's life: no set-up per frame
+    QString caption_;
+    // Caption characters prepared once per caption: distinct glyphs and, per column, the
+    // glyph it shows.
+    std::vector<std::pair<char16_t, QStaticText>> glyphs_;
+    std::array<int, spectrum::kMaxBarCount> glyphOf_{};
+    std::mt19937 rng_;
+    bool quiet_ = false;  // the last frame drew all-zero columns and nothing changed since
+};
