@@ -1,6 +1,7 @@
 // The main window's lifecycle: the creation sequence, close requests, destruction, the exit
 // and stop command, the self-restart and the two small file helpers.
 #include "app/tform1.h"
+#include "spectrum/spectrum_analyser.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -115,6 +116,8 @@ void TForm1::runCreationSteps() {
     // 14. Start value of the user's spectrum caption: 19 characters.
     Settings.MyString = (ProductName.left(10) + QLatin1Char(' ') + ProgramVersion.left(8))
                             .leftJustified(19, QLatin1Char(' '), true);
+    // The spectrum analyser exists before the settings give it its style and caption.
+    if (!spectrum) spectrum = new SpectrumAnalyser(spectrumPartsOf(*this), this);
     // 15. Settings: data folder, window place and size, sliders, word lists, readers.
     Readcfg();
     // 16. The window's own hint.

@@ -176,6 +176,10 @@ public:
     void SetRadioVolNum() override;
     void bufferHint() override;
     void enterFullBuffer() override;
+    // Spectrum area (src/spectrum/tform1_spectrum.cpp).
+    void SelectSpecType() override;
+    void CheckBox1Click() override;
+    void setSpectrumCaption(const QString& caption) override;
 
     static inline const QString TuningText = QStringLiteral("Настраиваемся на волну радиостанции ");
     // 36 blanks, "[", 9 blanks, "]", 3 blanks and "Play Time ".

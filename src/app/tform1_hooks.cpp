@@ -15,14 +15,6 @@ void TForm1::installSliderFrameProc() {}
 
 void TForm1::VeriVer() {}
 
-// ---- Spectrum --------------------------------------------------------------------------------
-
-void TForm1::RandomNote() {}
-
-void TForm1::SpectrumBitmapCreate() {}
-
-void TForm1::SpectrumBitmapFree() {}
-
 // ---- Autorun ---------------------------------------------------------------------------------
 
 void TForm1::CheckAutoRun() {}
