@@ -281,7 +281,9 @@ void Stream::rememberSamples(const float* data, size_t frames, uint32_t channels
 }
 
 bool Stream::fft(size_t n, float* out) {
-    std::vector<float> block(n, 0.0f);
+    // Asked for many times a second: the block is kept between calls.
+    thread_local std::vector<float> block;
+    block.assign(n, 0.0f);
     {
         std::lock_guard lk(m_);
         if (!outputRunning_ || historyRate_ == 0 || n > kHistorySize / 2) return false;
