@@ -21,7 +21,7 @@ build: deps
 	cmake --build $(BUILD) -j $(JOBS) --target tembrola tembrola-play
 
 run: build
-	$(BUILD)/tembrola
+	$(BUILD)/src/tembrola
 
 test: test-deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEMBROLA_TESTS=ON -DTEMBROLA_WERROR=ON $(CMAKE_FLAGS)
