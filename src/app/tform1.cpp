@@ -14,6 +14,8 @@
 
 #include "app/identity.h"
 #include "platform/skip_taskbar.h"
+#include "titles/form_titles_host.h"
+#include "titles/titles_controller.h"
 
 TForm1::TForm1(QWidget* parent, Creation creation) : QWidget(parent) {
     buildForm();
@@ -110,6 +112,8 @@ void TForm1::runCreationSteps() {
     // 14. Start value of the user's spectrum caption: 19 characters.
     Settings.MyString = (ProductName.left(10) + QLatin1Char(' ') + ProgramVersion.left(8))
                             .leftJustified(19, QLatin1Char(' '), true);
+    // The title duties exist before the settings read their word lists and the history.
+    installTitles();
     // 15. Settings: data folder, window place and size, sliders, word lists, readers.
     Readcfg();
     // 16. The window's own hint.
@@ -186,6 +190,9 @@ void TForm1::FormDestroy() {
     } catch (const std::exception&) {
         // Nothing can be shown any more while the process ends.
     }
+    // The title duties finish their queued file writes while the controls still exist.
+    Titles.reset();
+    TitlesWindowHost.reset();
 }
 
 // ---- Commands --------------------------------------------------------------------------------
