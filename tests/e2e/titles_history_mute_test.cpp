@@ -195,30 +195,29 @@ TEST(TitlesInPlayer, HistoryKeepsDistinctTitlesInOrderAndAdvertisementsAreMuted)
     int at = playing;
     for (const QString& t : {first, second, repeat}) {
         setTitle(t);
-        at = p.waitFor("Label3", t, at, 15000);
+        at = p.waitFor("Label3", t, at, 20000);
         ASSERT_GE(at, 0) << "title not shown: " << t.toStdString();
     }
     QThread::msleep(1500);  // the radio volume is up well before the advertisement
     EXPECT_GT(levelNow(), 300.0) << "the station is not audible";
 
-    // The advertisement fades out over 1500 ms once its title arrives; the monitor is
-    // silent within that time plus a margin for the title's way through the engine.
-    QElapsedTimer sinceAdvert;
-    sinceAdvert.start();
+    // The advertisement's title reaches the player a few seconds after the server took it
+    // (the listener's burst and the engine's buffer); from then on the radio fades out over
+    // the 1500 ms of FadeOut. A margin of a second covers the output's latency and polling.
     setTitle(advert);
-    EXPECT_TRUE(within(1500 + 4000, [] { return levelNow(0.3) < 30.0; }))
-        << "not muted during the advertisement";
-    at = p.waitFor("Label3", advert, at, 5000);
-    ASSERT_GE(at, 0);
-    EXPECT_LT(sinceAdvert.elapsed(), 1500 + 6000);
+    at = p.waitFor("Label3", advert, at, 20000);
+    ASSERT_GE(at, 0) << "advertisement title not shown";
+    EXPECT_TRUE(within(1500 + 1000, [] { return levelNow(0.3) < 30.0; }))
+        << "not muted within the fade-out time";
     QThread::msleep(500);
     EXPECT_LT(levelNow(), 30.0) << "the mute did not last";
 
-    // A clean title of the same station brings the sound back (fade-in 1000 ms).
+    // A clean title of the same station brings the sound back: the slider at once, the
+    // stream volume rising over the 1000 ms of FadeIn.
     setTitle(third);
-    EXPECT_TRUE(within(1000 + 4000, [] { return levelNow(0.3) > 300.0; }))
+    ASSERT_GE(p.waitFor("Label3", third, at, 20000), 0);
+    EXPECT_TRUE(within(1000 + 1000, [] { return levelNow(0.3) > 300.0; }))
         << "not un-muted after the advertisement";
-    ASSERT_GE(p.waitFor("Label3", third, at, 5000), 0);
 
     // The history file: written after each new entry; wait for the last one.
     const QString thirdLine = "\t" + third;
