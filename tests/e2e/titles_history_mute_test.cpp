@@ -5,6 +5,7 @@
 // the sound back.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -186,13 +187,18 @@ TEST(TitlesInPlayer, HistoryKeepsDistinctTitlesInOrderAndAdvertisementsAreMuted)
     ASSERT_GE(playing, 0);
 
     // New titles, a repeat that differs only in case, an advertisement, a clean title.
-    const QString first = QStringLiteral("Alpha Band - First Song");
-    const QString second = QStringLiteral("Beta Group - Second Tune");
-    const QString repeat = QStringLiteral("BETA GROUP - SECOND TUNE");
-    const QString advert = QStringLiteral("Реклама: магазин у дома");
-    const QString third = QStringLiteral("Gamma Trio - Third Piece");
+    // Titles of this run only: the mount's title of an earlier run can never match them.
+    const QString tag = QString::number(QDateTime::currentMSecsSinceEpoch() % 1000000);
+    const QString first = "Alpha Band - First Song " + tag;
+    const QString second = "Beta Group - Second Tune " + tag;
+    const QString repeat = "BETA GROUP - SECOND TUNE " + tag;
+    const QString advert = "Реклама: магазин у дома " + tag;
+    const QString third = "Gamma Trio - Third Piece " + tag;
 
-    int at = playing;
+    // The listener's burst may still carry the mount's title of an earlier test (recorded
+    // once, before ours); wait until the reset title has come through.
+    int at = p.waitFor("Label3", QStringLiteral("-"), playing, 20000);
+    ASSERT_GE(at, 0);
     for (const QString& t : {first, second, repeat}) {
         setTitle(t);
         at = p.waitFor("Label3", t, at, 20000);
@@ -243,8 +249,13 @@ TEST(TitlesInPlayer, HistoryKeepsDistinctTitlesInOrderAndAdvertisementsAreMuted)
         ASSERT_TRUE(lines[i + 1].startsWith('\t')) << lines[i + 1].toStdString();
         titles.append(lines[i + 1].mid(1));
     }
-    // The distinct titles in order, once each: no repeat, no advertisement, no "-".
-    EXPECT_EQ(titles, (QStringList{first, second, third}));
+    // The distinct titles in order, once each: no repeat, no advertisement, no "-"; at most
+    // the mount's earlier title before them.
+    const std::string all = titles.join(QStringLiteral(" | ")).toStdString();
+    ASSERT_GE(titles.size(), 3) << all;
+    EXPECT_LE(titles.size(), 4) << all;
+    EXPECT_EQ(titles.mid(titles.size() - 3), (QStringList{first, second, third})) << all;
+    EXPECT_EQ(QSet<QString>(titles.begin(), titles.end()).size(), titles.size()) << all;
 }
 
 }  // namespace
