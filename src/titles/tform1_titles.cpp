@@ -59,8 +59,7 @@ void TForm1::installTitles() {
     installRoadHooks();
 
     titles::InstallFavouriteButtonBehaviour(
-        BitBtn1,
-        {ImageList4, PopupMenu1, [this] { Focus(); }, [this] { hook::n7EnableF(*this); }});
+        BitBtn1, {ImageList4, PopupMenu1, [this] { Focus(); }, [this] { hook::n7EnableF(*this); }});
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
         if (Titles) Titles->BitBtn1Click();
     });

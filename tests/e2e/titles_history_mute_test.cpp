@@ -61,15 +61,36 @@ double levelNow(double seconds = 0.5) {
 // Settings.ini as the writer lays it out: history saved, radio volume at full, fade-out
 // 1500 ms, fade-in 1000 ms, a portable copy.
 QByteArray settingsFile() {
-    const char* const lines[] = {
-        "Left=100", "Top=100", "SpecType=1", "Volume=1", "RandInfo=1", "TopMost=0",
-        "AdressProxy=", "PortProxy=", "LoginProxy=", "UseProxy=0", "PasswordProxy=",
-        "SaveHistoryCheck=1", "FadeOut=1500", "FadeIn=1000", "MyString=", "AutoRun=0",
-        "HideStart=0", "AutoRunStation=0", "AutoPlayStation=0", "LengthNameStationOnBtn=9",
-        "LevenIndexMax=5", "TypeCompare=0", "TypeOpenDialog=1 (0 -winxp_style, 1 -winvista_style)",
-        "BackUpCount=10", "PreLoading=50 (0..99)", "SystemSounds=0 (0 -off, 1 -on)",
-        "Portable=1 (0 -false, 1 -true)", "Window=0 (0 -full, 1 -short)", "RestartLostSignal=0",
-        "fft=1"};
+    const char* const lines[] = {"Left=100",
+                                 "Top=100",
+                                 "SpecType=1",
+                                 "Volume=1",
+                                 "RandInfo=1",
+                                 "TopMost=0",
+                                 "AdressProxy=",
+                                 "PortProxy=",
+                                 "LoginProxy=",
+                                 "UseProxy=0",
+                                 "PasswordProxy=",
+                                 "SaveHistoryCheck=1",
+                                 "FadeOut=1500",
+                                 "FadeIn=1000",
+                                 "MyString=",
+                                 "AutoRun=0",
+                                 "HideStart=0",
+                                 "AutoRunStation=0",
+                                 "AutoPlayStation=0",
+                                 "LengthNameStationOnBtn=9",
+                                 "LevenIndexMax=5",
+                                 "TypeCompare=0",
+                                 "TypeOpenDialog=1 (0 -winxp_style, 1 -winvista_style)",
+                                 "BackUpCount=10",
+                                 "PreLoading=50 (0..99)",
+                                 "SystemSounds=0 (0 -off, 1 -on)",
+                                 "Portable=1 (0 -false, 1 -true)",
+                                 "Window=0 (0 -full, 1 -short)",
+                                 "RestartLostSignal=0",
+                                 "fft=1"};
     QByteArray out;
     for (const char* l : lines) out += QByteArray(l) + "\r\n";
     return out;
