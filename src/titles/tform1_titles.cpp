@@ -6,6 +6,7 @@
 #include "app/tform1.h"
 #include "playback/hooks.h"
 #include "playback/playback.h"
+#include "titles/clipboard.h"
 #include "titles/favourite_button.h"
 #include "titles/form_titles_host.h"
 #include "titles/title_logic.h"
@@ -75,6 +76,11 @@ void TForm1::installTitles() {
     command(26, &titles::TitlesController::N26Click);  // favourites
     command(30, &titles::TitlesController::N30Click);  // silent words of the auto-mute
     command(7, &titles::TitlesController::N7Click);    // copy the title
+    // "Копировать" of the proxy text: the text as Label14 shows it, the password masked.
+    if (QAction* n22 = N[22])
+        connect(n22, &QAction::triggered, this, [this] {
+            if (Label14) titles::CopyToClipboard(Label14->text());
+        });
     if (QAction* n23 = N[23])
         connect(n23, &QAction::triggered, this, [this](bool checked) {
             if (Titles) Titles->N23Click(checked);

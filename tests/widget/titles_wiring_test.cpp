@@ -122,7 +122,7 @@ TEST_F(TitlesWiring, SilentWordsMuteThroughTheMuteCommandAndAManualMuteStays) {
     EXPECT_EQ(f->TrackBar1->value(), 0);
 }
 
-TEST_F(TitlesWiring, CopyCommandPutsTheTitleOnTheClipboardAndDisablesItself) {
+TEST_F(TitlesWiring, CopyCommandsPutTheTitleAndTheProxyTextOnTheClipboard) {
     auto f = create();
     f->StationName = QStringLiteral("Local");
     title(*f, QStringLiteral("Исполнитель - Песня"));
@@ -130,6 +130,10 @@ TEST_F(TitlesWiring, CopyCommandPutsTheTitleOnTheClipboardAndDisablesItself) {
     f->N[7]->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Исполнитель - Песня"));
     EXPECT_FALSE(f->N[7]->isEnabled());
+
+    f->Label14->setText(QStringLiteral("127.0.0.1:3128 user ****"));
+    f->N[22]->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("127.0.0.1:3128 user ****"));
 }
 
 }  // namespace
