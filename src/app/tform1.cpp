@@ -15,6 +15,8 @@
 
 #include "app/identity.h"
 #include "platform/skip_taskbar.h"
+#include "titles/form_titles_host.h"
+#include "titles/titles_controller.h"
 
 TForm1::TForm1(QWidget* parent, Creation creation) : QWidget(parent) {
     buildForm();
@@ -118,6 +120,8 @@ void TForm1::runCreationSteps() {
                             .leftJustified(19, QLatin1Char(' '), true);
     // The spectrum analyser exists before the settings give it its style and caption.
     if (!spectrum) spectrum = new SpectrumAnalyser(spectrumPartsOf(*this), this);
+    // The title duties exist before the settings read their word lists and the history.
+    installTitles();
     // 15. Settings: data folder, window place and size, sliders, word lists, readers.
     Readcfg();
     // 16. The window's own hint.
@@ -194,6 +198,9 @@ void TForm1::FormDestroy() {
     } catch (const std::exception&) {
         // Nothing can be shown any more while the process ends.
     }
+    // The title duties finish their queued file writes while the controls still exist.
+    Titles.reset();
+    TitlesWindowHost.reset();
 }
 
 // ---- Commands --------------------------------------------------------------------------------

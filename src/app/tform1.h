@@ -30,6 +30,7 @@
 #include <QWidget>
 #include <array>
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 #include "app/settings.h"
@@ -38,6 +39,10 @@
 #include "shell/ttrackbar.h"
 
 class SpectrumAnalyser;
+namespace titles {
+class FormTitlesHost;
+class TitlesController;
+}  // namespace titles
 
 class TForm1 : public QWidget, public SettingsHost {
     Q_OBJECT
@@ -217,6 +222,19 @@ public:
     void SilentFix();              // titles: the idle display
     void ComBackFontColor();       // stations: normal look of the active button
     void stopTrayAnimation();      // titles: the tray icon stops animating
+
+    // ---- Track titles (src/titles/tform1_titles.cpp): history, repeats, auto-mute,
+    // favourites, copy. Created by the creation sequence before the settings are read;
+    // destroyed by FormDestroy after the last settings write, while the controls live.
+    std::unique_ptr<titles::FormTitlesHost> TitlesWindowHost;
+    std::unique_ptr<titles::TitlesController> Titles;  // null until created
+    void installTitles();
+    void ReadPlayHistory() override;
+    void ReadExWords() override;
+    void ReadSilentWords() override;
+    void WritePlayHistory() override;
+    void clearHistoryMemo() override;
+    void disableBitBtn1() override;
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -1,0 +1,282 @@
+// The title duties in the real player under the test fixture: a station button pointed at
+// the local Icecast /mp3 mount, its titles changed through the server's admin interface.
+// The distinct titles land in HistoryPlay.txt in order, once each, as whole two-line
+// entries; a title holding "Реклама" silences the sink's monitor and a clean title brings
+// the sound back.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+#include <functional>
+
+#include "platform/codepage.h"
+#include "test_paths.h"
+#include "tone.h"
+
+namespace {
+
+QString run(const QString& program, const QStringList& args, int timeoutMs = 10000) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished(1000);
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QString xdotool(const QStringList& args) {
+    return run(QStringLiteral("xdotool"), args);
+}
+
+bool fixtureUp() {
+    return !qEnvironmentVariable("ICECAST_PORT").isEmpty() &&
+           !qEnvironmentVariable("DISPLAY").isEmpty();
+}
+
+QString mount(const char* path) {
+    return "http://127.0.0.1:" + qEnvironmentVariable("ICECAST_PORT") + path;
+}
+
+void setTitle(const QString& song) {
+    run("curl", {"-s", "-m", "5", "-u",
+                 qEnvironmentVariable("ICECAST_ADMIN_USER") + ":" +
+                     qEnvironmentVariable("ICECAST_ADMIN_PASSWORD"),
+                 "http://127.0.0.1:" + qEnvironmentVariable("ICECAST_PORT") +
+                     "/admin/metadata?mount=/mp3&mode=updinfo&song=" +
+                     QString::fromLatin1(QUrl::toPercentEncoding(song))});
+}
+
+double levelNow(double seconds = 0.5) {
+    return tone::rms(tone::recordMonitor(seconds));
+}
+
+// Settings.ini as the writer lays it out: history saved, radio volume at full, fade-out
+// 1500 ms, fade-in 1000 ms, a portable copy.
+QByteArray settingsFile() {
+    const char* const lines[] = {"Left=100",
+                                 "Top=100",
+                                 "SpecType=1",
+                                 "Volume=1",
+                                 "RandInfo=1",
+                                 "TopMost=0",
+                                 "AdressProxy=",
+                                 "PortProxy=",
+                                 "LoginProxy=",
+                                 "UseProxy=0",
+                                 "PasswordProxy=",
+                                 "SaveHistoryCheck=1",
+                                 "FadeOut=1500",
+                                 "FadeIn=1000",
+                                 "MyString=",
+                                 "AutoRun=0",
+                                 "HideStart=0",
+                                 "AutoRunStation=0",
+                                 "AutoPlayStation=0",
+                                 "LengthNameStationOnBtn=9",
+                                 "LevenIndexMax=5",
+                                 "TypeCompare=0",
+                                 "TypeOpenDialog=1 (0 -winxp_style, 1 -winvista_style)",
+                                 "BackUpCount=10",
+                                 "PreLoading=50 (0..99)",
+                                 "SystemSounds=0 (0 -off, 1 -on)",
+                                 "Portable=1 (0 -false, 1 -true)",
+                                 "Window=0 (0 -full, 1 -short)",
+                                 "RestartLostSignal=0",
+                                 "fft=1"};
+    QByteArray out;
+    for (const char* l : lines) out += QByteArray(l) + "\r\n";
+    return out;
+}
+
+class Player {
+public:
+    Player() {
+        dir_ = dir.path();
+        QFile::copy(QString::fromStdString(testpaths::playerBinary()), dir_ + "/tembrola");
+        QFile::setPermissions(dir_ + "/tembrola",
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir(dir_).mkpath("StationsBtn");
+        QDir(dir_).mkpath("run");
+        QFile::setPermissions(dir_ + "/run",
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        {
+            QFile f(dir_ + "/StationsBtn/0.ini");
+            if (f.open(QIODevice::WriteOnly))
+                f.write(("Tone\r\nLocal MP3\r\n" + mount("/mp3") + "\r\n").toUtf8());
+        }
+        {
+            QFile f(dir_ + "/Settings.ini");
+            if (f.open(QIODevice::WriteOnly)) f.write(settingsFile());
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TEMBROLA_DISPLAY_TRACE", dir_ + "/trace.txt");
+        env.insert("XDG_RUNTIME_DIR", dir_ + "/run");
+        env.insert("LC_ALL", "C.UTF-8");
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(dir_);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(dir_ + "/tembrola", {});
+        process.waitForStarted(5000);
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 15000 && window.isEmpty()) {
+            window = xdotool({"search", "--onlyvisible", "--name", "^Tembrola [0-9]"})
+                         .section('\n', 0, 0);
+            if (window.isEmpty()) QThread::msleep(200);
+        }
+        while (!window.isEmpty() && t.elapsed() < 15000) {
+            const QString pos =
+                xdotool({"getwindowgeometry", window}).section("Position: ", 1).section(' ', 0, 0);
+            if (!pos.isEmpty() && pos.section(',', 0, 0).toInt() >= 0 &&
+                pos.section(',', 1, 1).toInt() >= 0)
+                break;
+            QThread::msleep(100);
+        }
+        QThread::msleep(500);
+    }
+    ~Player() {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(5000)) {
+                process.kill();
+                process.waitForFinished(3000);
+            }
+        }
+    }
+
+    // Index of the first trace line after `from` with this control and text, or -1.
+    int waitFor(const QString& what, const QString& text, int from = 0, int timeoutMs = 10000) {
+        QElapsedTimer t;
+        t.start();
+        do {
+            QFile f(dir_ + "/trace.txt");
+            if (f.open(QIODevice::ReadOnly)) {
+                const QList<QByteArray> lines = f.readAll().split('\n');
+                for (int i = from; i < lines.size(); ++i) {
+                    const QString s = QString::fromUtf8(lines[i]);
+                    if (s.section('\t', 0, 0) == what && s.section('\t', 1) == text) return i;
+                }
+            }
+            QThread::msleep(50);
+        } while (t.elapsed() < timeoutMs);
+        return -1;
+    }
+    void clickStation(int i) {
+        xdotool({"mousemove", "--window", window, QString::number(7 + 6 + 51 * (i % 5) + 25),
+                 QString::number(2 + 15 + 21 * (i / 5) + 10), "click", "1"});
+    }
+    QByteArray history() const {
+        QFile f(dir_ + "/HistoryPlay.txt");
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir;
+    QProcess process;
+    QString window;
+
+private:
+    QString dir_;
+};
+
+// Polls until cond holds or the time is up.
+bool within(int ms, const std::function<bool()>& cond) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (cond()) return true;
+        QThread::msleep(100);
+    }
+    return cond();
+}
+
+TEST(TitlesInPlayer, HistoryKeepsDistinctTitlesInOrderAndAdvertisementsAreMuted) {
+    if (!fixtureUp()) GTEST_SKIP() << "needs the end-to-end fixture";
+    setTitle(QStringLiteral("-"));  // the mount's title at connection: excluded, never recorded
+    Player p;
+    ASSERT_FALSE(p.window.isEmpty()) << "no main window";
+
+    p.clickStation(0);
+    const int playing = p.waitFor("Playing", "", 0, 15000);
+    ASSERT_GE(playing, 0);
+
+    // New titles, a repeat that differs only in case, an advertisement, a clean title.
+    // Titles of this run only: the mount's title of an earlier run can never match them.
+    const QString tag = QString::number(QDateTime::currentMSecsSinceEpoch() % 1000000);
+    const QString first = "Alpha Band - First Song " + tag;
+    const QString second = "Beta Group - Second Tune " + tag;
+    const QString repeat = "BETA GROUP - SECOND TUNE " + tag;
+    const QString advert = "Реклама: магазин у дома " + tag;
+    const QString third = "Gamma Trio - Third Piece " + tag;
+
+    // The listener's burst may still carry the mount's title of an earlier test (recorded
+    // once, before ours); wait until the reset title has come through.
+    int at = p.waitFor("Label3", QStringLiteral("-"), playing, 20000);
+    ASSERT_GE(at, 0);
+    for (const QString& t : {first, second, repeat}) {
+        setTitle(t);
+        at = p.waitFor("Label3", t, at, 20000);
+        ASSERT_GE(at, 0) << "title not shown: " << t.toStdString();
+    }
+    QThread::msleep(1500);  // the radio volume is up well before the advertisement
+    EXPECT_GT(levelNow(), 300.0) << "the station is not audible";
+
+    // The advertisement's title reaches the player a few seconds after the server took it
+    // (the listener's burst and the engine's buffer); from then on the radio fades out over
+    // the 1500 ms of FadeOut. A margin of a second covers the output's latency and polling.
+    setTitle(advert);
+    at = p.waitFor("Label3", advert, at, 20000);
+    ASSERT_GE(at, 0) << "advertisement title not shown";
+    EXPECT_TRUE(within(1500 + 1000, [] { return levelNow(0.3) < 30.0; }))
+        << "not muted within the fade-out time";
+    QThread::msleep(500);
+    EXPECT_LT(levelNow(), 30.0) << "the mute did not last";
+
+    // A clean title of the same station brings the sound back: the slider at once, the
+    // stream volume rising over the 1000 ms of FadeIn.
+    setTitle(third);
+    ASSERT_GE(p.waitFor("Label3", third, at, 20000), 0);
+    EXPECT_TRUE(within(1000 + 1000, [] { return levelNow(0.3) > 300.0; }))
+        << "not un-muted after the advertisement";
+
+    // The history file: written after each new entry; wait for the last one.
+    const QString thirdLine = "\t" + third;
+    ASSERT_TRUE(within(5000, [&] { return codepage::fromAnsi(p.history()).contains(thirdLine); }))
+        << "the last title never reached HistoryPlay.txt";
+    const QByteArray bytes = p.history();
+    ASSERT_TRUE(bytes.endsWith("\r\n"));
+    EXPECT_EQ(bytes.count("\r\n"), bytes.count('\n')) << "every line ends with CR LF";
+    QStringList lines = codepage::fromAnsi(bytes).split(QStringLiteral("\r\n"));
+    lines.removeLast();  // after the final CR LF
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.first(), QStringLiteral("Последнее из прослушанного:"));
+    ASSERT_EQ(lines.size() % 2, 1) << "entries are whole pairs of lines";
+
+    // Every entry: a numbered header of this station and a title line; numbers 1, 2, ...
+    const QRegularExpression header(
+        QStringLiteral("^(\\d+)\\.\\t\\[[^\\]]+\\]\\t\\.::Local MP3::\\.$"));
+    QStringList titles;
+    for (int i = 1; i + 1 < lines.size(); i += 2) {
+        const QRegularExpressionMatch m = header.match(lines[i]);
+        ASSERT_TRUE(m.hasMatch()) << "torn header: " << lines[i].toStdString();
+        EXPECT_EQ(m.captured(1).toInt(), (i + 1) / 2);
+        ASSERT_TRUE(lines[i + 1].startsWith('\t')) << lines[i + 1].toStdString();
+        titles.append(lines[i + 1].mid(1));
+    }
+    // The distinct titles in order, once each: no repeat, no advertisement, no "-"; at most
+    // the mount's earlier title before them.
+    const std::string all = titles.join(QStringLiteral(" | ")).toStdString();
+    ASSERT_GE(titles.size(), 3) << all;
+    EXPECT_LE(titles.size(), 4) << all;
+    EXPECT_EQ(titles.mid(titles.size() - 3), (QStringList{first, second, third})) << all;
+    EXPECT_EQ(QSet<QString>(titles.begin(), titles.end()).size(), titles.size()) << all;
+}
+
+}  // namespace

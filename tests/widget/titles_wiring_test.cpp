@@ -1,0 +1,139 @@
+// The title duties inside a created main window (offscreen, no stream): the word lists and
+// the history are read by the settings reader, title notifications record the history, the
+// auto-mute goes through the window's real mute command, the menu commands and the
+// favourites button reach the controller, and the window's end writes the history.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "app/tform1.h"
+#include "platform/codepage.h"
+#include "playback/playback.h"
+#include "titles/player_notification.h"
+#include "titles/title_logic.h"
+#include "titles/titles_controller.h"
+
+namespace {
+
+class TitlesWiring : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const char* name) const { return dir.path() + QLatin1Char('/') + name; }
+    void write(const char* name, const QByteArray& content) {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    }
+    QString read(const char* name) const {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? codepage::fromAnsi(f.readAll()) : QString();
+    }
+    std::unique_ptr<TForm1> create() {
+        auto f = std::make_unique<TForm1>(nullptr, TForm1::Creation::FormOnly);
+        f->SettingsContext.exeFolder = dir.path();
+        f->SettingsContext.documentsFolder = dir.path() + QStringLiteral("/Documents");
+        f->FormCreate();
+        return f;
+    }
+    static bool spinUntil(const std::function<bool()>& cond, int ms = 3000) {
+        QElapsedTimer t;
+        t.start();
+        while (!cond() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return cond();
+    }
+    static void title(TForm1& f, const QString& t) {
+        PlayerNotification(f, PN_Title, 0, t.toUtf8());
+    }
+};
+
+TEST_F(TitlesWiring, SettingsLoadListsAndHistoryTitlesRecordAndTheEndWritesTheFile) {
+    // A first run writes Settings.ini; history saving is switched on in it for the second.
+    create().reset();
+    QString settings = read("Settings.ini");
+    settings.replace(QStringLiteral("SaveHistoryCheck=0"), QStringLiteral("SaveHistoryCheck=1"));
+    write("Settings.ini", codepage::toAnsi(settings));
+    write("HistoryPlay.txt", codepage::toAnsi(QStringLiteral(
+                                 "Последнее из прослушанного:\r\n1.\t[01.01.2026 10:00:00]\t"
+                                 ".::Old::.\r\n\tOld Artist - Old Song\r\n")));
+    write("SilentWords.inf", "Jingle\r\n");
+
+    auto f = create();
+    ASSERT_TRUE(f->Titles);
+    EXPECT_TRUE(f->N[23]->isChecked());
+    EXPECT_EQ(f->Titles->silentWords(), QStringList{QStringLiteral("Jingle")});
+    EXPECT_EQ(f->Titles->exclusionWords(), titles::DefaultExWords());  // written at first run
+    EXPECT_TRUE(QFile::exists(path("ExWords.inf")));
+    ASSERT_TRUE(spinUntil([&] { return f->Titles->historyLines().size() == 3; }));
+
+    f->StationName = QStringLiteral("Local");
+    title(*f, QStringLiteral("New Artist - New Song"));
+    title(*f, QStringLiteral("new artist - new song"));  // a repeat
+    title(*f, QStringLiteral("-"));                      // excluded
+    EXPECT_EQ(f->Titles->historyLines().size(), 5);
+    EXPECT_TRUE(f->Titles->historyLines().at(3).startsWith(QStringLiteral("2.\t[")));
+    EXPECT_EQ(f->TrayIcon1->toolTip(), QStringLiteral("Local"));  // the excluded title
+
+    // The favourites button marks the newest entry through the window's button.
+    title(*f, QStringLiteral("Third Artist - Third Song"));
+    ASSERT_TRUE(f->BitBtn1->isEnabled());
+    f->BitBtn1->click();
+    EXPECT_FALSE(f->BitBtn1->isEnabled());
+    EXPECT_TRUE(f->Titles->historyLines().at(5).startsWith(QStringLiteral("3. >>\t[")));
+
+    // The window's end finishes the queued writes.
+    f.reset();
+    const QString history = read("HistoryPlay.txt");
+    EXPECT_TRUE(history.startsWith(QStringLiteral("Последнее из прослушанного:\r\n1.\t[")));
+    EXPECT_TRUE(history.endsWith(QStringLiteral(".::Local::.\r\n\tThird Artist - Third Song\r\n")));
+    EXPECT_EQ(history.count(QStringLiteral("\r\n")), 7);
+}
+
+TEST_F(TitlesWiring, SilentWordsMuteThroughTheMuteCommandAndAManualMuteStays) {
+    auto f = create();
+    ASSERT_TRUE(f->Titles);
+    installPlayback(*f);
+    f->TrackBar1->setValue(60);
+    f->StationName = QStringLiteral("Local");
+
+    title(*f, QStringLiteral("Реклама на радио"));
+    EXPECT_EQ(f->Muted, 1);
+    EXPECT_EQ(f->AutoMuted, 1);
+    EXPECT_EQ(f->TrackBar1->value(), 0);
+    EXPECT_EQ(f->N[9]->text(), QStringLiteral("MUTE OFF"));
+
+    // A clean title of the same station: the slider is back at once.
+    title(*f, QStringLiteral("Artist - Song"));
+    EXPECT_EQ(f->Muted, 0);
+    EXPECT_EQ(f->AutoMuted, 0);
+    EXPECT_EQ(f->TrackBar1->value(), 60);
+    EXPECT_EQ(f->N[9]->text(), QStringLiteral("MUTE ON"));
+
+    // Muted by the user: silent words change nothing, a clean title does not un-mute.
+    f->N[9]->trigger();
+    ASSERT_EQ(f->Muted, 1);
+    title(*f, QStringLiteral("Реклама"));
+    title(*f, QStringLiteral("Other - Song"));
+    EXPECT_EQ(f->Muted, 1);
+    EXPECT_EQ(f->AutoMuted, 0);
+    EXPECT_EQ(f->TrackBar1->value(), 0);
+}
+
+TEST_F(TitlesWiring, CopyCommandsPutTheTitleAndTheProxyTextOnTheClipboard) {
+    auto f = create();
+    f->StationName = QStringLiteral("Local");
+    title(*f, QStringLiteral("Исполнитель - Песня"));
+    f->N[7]->setEnabled(true);
+    f->N[7]->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Исполнитель - Песня"));
+    EXPECT_FALSE(f->N[7]->isEnabled());
+
+    f->Label14->setText(QStringLiteral("127.0.0.1:3128 user ****"));
+    f->N[22]->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("127.0.0.1:3128 user ****"));
+}
+
+}  // namespace
