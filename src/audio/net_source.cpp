@@ -271,7 +271,8 @@ CURLcode NetSource::Impl::runTransfer(Transfer& t, bool& stalled) {
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
 
     CURLcode result = CURLE_OK;
-    t.lastActivity = Clock::now();
+    const auto started = Clock::now();
+    t.lastActivity = started;
     const auto timeout = std::chrono::milliseconds(std::max(cfg.timeoutMs, 1));
     if (curl_multi_add_handle(multi, e) != CURLM_OK) {
         curl_easy_cleanup(e);
@@ -294,13 +295,19 @@ CURLcode NetSource::Impl::runTransfer(Transfer& t, bool& stalled) {
         }
         if (done || running == 0) break;
         if (abortFlag) continue;
-        auto idle = Clock::now() - t.lastActivity;
+        const auto now = Clock::now();
+        auto idle = now - t.lastActivity;
+        // Before audio flows, a server that trickles its headers or playlist byte by byte
+        // is cut off too: the whole answer has to be in within two network timeouts.
+        if (t.mode != Transfer::Mode::Audio && now - started >= 2 * timeout) idle = timeout;
         if (idle >= timeout) {
             stalled = true;
             result = CURLE_OPERATION_TIMEDOUT;
             break;
         }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(timeout - idle);
+        Clock::duration wait = timeout - idle;
+        if (t.mode != Transfer::Mode::Audio) wait = std::min(wait, started + 2 * timeout - now);
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(wait);
         int waitMs = static_cast<int>(std::clamp<long long>(left.count() + 1, 1, 1000));
         curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
     }

@@ -18,7 +18,8 @@
 //                        TLS failure, too many redirects, a non-http(s) link, an empty
 //                        answer, every playlist entry failing this way; also after abort()
 //   BASS_ERROR_NONET     the proxy's host name cannot be resolved
-//   BASS_ERROR_TIMEOUT   no connection, or no bytes at all, within cfg.timeoutMs
+//   BASS_ERROR_TIMEOUT   no connection, or no bytes, for cfg.timeoutMs; or an answer
+//                        (headers, playlist) still not complete after 2 × cfg.timeoutMs
 //   BASS_ERROR_FILEFORM  a web page (text/html, or a body starting like HTML), text that is
 //                        neither playlist nor audio, a playlist without usable entries or
 //                        nested too deep, a playlist while followPlaylists is off

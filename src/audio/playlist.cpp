@@ -137,7 +137,7 @@ BodyKind classifyBody(std::string_view contentType, std::string_view url, std::s
     const std::string type = mediaType(contentType);
     if (type == "text/html" || type == "application/xhtml+xml") return BodyKind::Html;
     const bool audioType = isAudioType(type) && !isPlaylistType(type);
-    if (!complete && head.size() < (audioType ? size_t{16} : kSniffBytes))
+    if (!complete && head.size() < (audioType ? size_t{64} : kSniffBytes))
         return BodyKind::NeedMore;
 
     std::string_view text = skipSpace(stripBom(head));
@@ -145,8 +145,11 @@ BodyKind classifyBody(std::string_view contentType, std::string_view url, std::s
         return BodyKind::Html;
     if (startsWithCi(text, "#extm3u") || startsWithCi(text, "[playlist]"))
         return BodyKind::Playlist;
-    if (isPlaylistType(type)) return BodyKind::Playlist;
-    if (audioType) return BodyKind::Audio;
+    // Servers get the type wrong both ways: binary data under a playlist type is a stream,
+    // a list of links under an audio type is a playlist.
+    if (isPlaylistType(type)) return looksLikeText(head) ? BodyKind::Playlist : BodyKind::Audio;
+    if (audioType)
+        return looksLikeText(head) && firstEntryIsLink(text) ? BodyKind::Playlist : BodyKind::Audio;
     if (head.empty()) return BodyKind::Unknown;
     if (!looksLikeText(head)) return BodyKind::Audio;
     if (firstEntryIsLink(text) || hasPlaylistExtension(url)) return BodyKind::Playlist;

@@ -25,9 +25,11 @@ constexpr size_t kSniffBytes = 512;  // body bytes looked at before the kind is 
 // Decides from the Content-Type (parameters allowed), the request link (its extension) and
 // the first body bytes. complete: the body has ended, `head` is all there is.
 // Order: a web page (by type or by content) first, then a playlist by its first line
-// ("#EXTM3U", "[playlist]") or its type, then audio types; for other types (text/plain,
-// application/octet-stream, none) binary content is audio, text with a link in it is a
-// playlist and any other text is Unknown.
+// ("#EXTM3U", "[playlist]"); then a playlist type means a playlist unless the body is binary,
+// an audio type means audio unless the body is a list of links; for other types
+// (text/plain, application/octet-stream, none) binary content is audio, text with a link in
+// it is a playlist and any other text is Unknown. Audio types are decided after 64 bytes,
+// others after kSniffBytes (or at the end of a shorter body).
 BodyKind classifyBody(std::string_view contentType, std::string_view url, std::string_view head,
                       bool complete);
 
