@@ -7,7 +7,7 @@
 # Scenarios:
 #   burst    Icecast's /mp3 mount (MP3 128 kbit/s, 64 KB burst on connect), tembrola-play at
 #            --preload 50; first audible sample, then 30 s of play for CPU time and peak RSS.
-#   noburst  a source that sends in real time from the first byte (ffmpeg's own HTTP server,
+#   noburst  a source that sends in real time from the first byte (bench/live_source.py,
 #            MP3 128 kbit/s), tembrola-play at --preload 10; first audible sample and the
 #            silences in the following 30 s.
 # "First audible sample" is the time from the start of the player process to the first
@@ -22,6 +22,9 @@ root=$(cd "$here/.." && pwd)
 build=$(cd "$build" && pwd)
 player="$build/tools/tembrola-play"
 [ -x "$player" ] || { echo "bench: $player not built" >&2; exit 1; }
+if ! grep -q "^CMAKE_BUILD_TYPE:STRING=Release" "$build/CMakeCache.txt" 2>/dev/null; then
+  echo "bench: warning: $build is not a Release build; configure one with -DCMAKE_BUILD_TYPE=Release" >&2
+fi
 
 # Comparison players, installed when missing.
 packages=(mpv mpg123 ffmpeg gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
@@ -92,9 +95,7 @@ PYL
 start_live() { # a real-time MP3 source without burst, for one listener; sets live_url
   local port
   port=$(free_port)
-  timeout $((play_seconds + 60)) ffmpeg -hide_banner -nostdin -loglevel error -re \
-    -f lavfi -i "sine=frequency=440:sample_rate=44100" -ac 2 -c:a libmp3lame -b:a 128k \
-    -content_type audio/mpeg -listen 1 -f mp3 "http://127.0.0.1:${port}/live.mp3" >/dev/null 2>&1 &
+  timeout $((play_seconds + 60)) python3 "$here/live_source.py" "$port" &
   live_pid=$!
   live_url="http://127.0.0.1:${port}/live.mp3"
   for _ in $(seq 100); do
@@ -150,7 +151,7 @@ out.append("# Benchmark results\n")
 out.append(f"- Date: {datetime.datetime.utcnow():%Y-%m-%d %H:%M} UTC")
 out.append(f"- Machine: {platform.node() or 'unknown'}, {cpu}, {os.cpu_count()} cores, {platform.system()} {platform.release()}")
 out.append(f"- Command: `bench/run.sh BUILD_DIR` (RUNS={runs}, {secs} s of play per run), medians of {runs} interleaved runs")
-out.append("- Streams: local Icecast /mp3 (MP3 128 kbit/s, 64 KB burst), and a real-time MP3 128 kbit/s source without burst (ffmpeg -listen)")
+out.append("- Streams: local Icecast /mp3 (MP3 128 kbit/s, 64 KB burst), and a real-time MP3 128 kbit/s source without burst (bench/live_source.py)")
 out.append("")
 out.append("## Icecast with burst (tembrola-play --preload 50)\n")
 out.append("| player | first audible sample (ms) | CPU over the run (ms) | peak RSS (MB) |")

@@ -13,7 +13,7 @@ namespace audio {
 
 namespace {
 
-constexpr uint32_t kOutputLatencyMs = 200;
+constexpr uint32_t kOutputLatencyMs = 400;
 constexpr size_t kBatchMs = 50;  // audio gathered before a write to the output
 constexpr size_t kHistorySize = 65536;  // power of two, above 8192 + the output latency
 constexpr size_t kMaxMetaTexts = 64;
