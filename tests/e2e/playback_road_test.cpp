@@ -15,161 +15,42 @@
 #include <functional>
 
 #include "mini_http_server.h"
+#include "player_process.h"
 #include "test_paths.h"
 #include "tone.h"
 
 namespace {
 
-QString run(const QString& program, const QStringList& args, int timeoutMs = 10000) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished(1000);
-    }
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
+using e2e::fixtureUp;
+using e2e::mount;
+using e2e::run;
+using e2e::setTitle;
+using e2e::stationFile;
+using e2e::TraceLine;
+using e2e::xdotool;
 
-QString xdotool(const QStringList& args) {
-    return run(QStringLiteral("xdotool"), args);
-}
-
-// One line of the display trace: what changed and its text ("|" for line breaks).
-struct TraceLine {
-    QString what, text;
-};
-
-class Player {
+// The player with per-button station files and, when given, a restart marker.
+class Player : public e2e::PlayerProcess {
 public:
-    explicit Player(const std::map<int, QString>& buttons, const QByteArray& fixPlay = {}) {
-        dir_ = dir.path();
-        // A portable copy: its data folder is the folder it runs from.
-        QFile::copy(QString::fromStdString(testpaths::playerBinary()), dir_ + "/tembrola");
-        QFile::setPermissions(dir_ + "/tembrola",
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QDir(dir_).mkpath("StationsBtn");
-        QDir(dir_).mkpath("run");
-        QFile::setPermissions(dir_ + "/run",
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        for (const auto& [index, content] : buttons) {
-            QFile f(dir_ + "/StationsBtn/" + QString::number(index) + ".ini");
-            if (f.open(QIODevice::WriteOnly)) f.write(content.toUtf8());
-        }
-        if (!fixPlay.isEmpty()) {
-            QFile marker(dir_ + "/fixplay.tmp");
-            if (marker.open(QIODevice::WriteOnly)) marker.write(fixPlay);
-        }
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TEMBROLA_DISPLAY_TRACE", dir_ + "/trace.txt");
-        env.insert("XDG_RUNTIME_DIR", dir_ + "/run");  // its own single-instance lock
-        env.insert("LC_ALL", "C.UTF-8");               // a decimal point in the status line
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(dir_);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(dir_ + "/tembrola", {});
-        process.waitForStarted(5000);
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 15000 && window.isEmpty()) {
-            window = xdotool({"search", "--onlyvisible", "--name", "^Tembrola [0-9]"})
-                         .section('\n', 0, 0);
-            if (window.isEmpty()) QThread::msleep(200);
-        }
-        // The window shows first at its design place outside the screen, then moves to its
-        // place: wait until it is on the screen and has settled.
-        while (!window.isEmpty() && t.elapsed() < 15000) {
-            const QString geo = xdotool({"getwindowgeometry", window});
-            const QString pos = geo.section("Position: ", 1).section(' ', 0, 0);
-            if (pos.section(',', 0, 0).toInt() >= 0 && pos.section(',', 1, 1).toInt() >= 0 &&
-                !pos.isEmpty())
-                break;
-            QThread::msleep(100);
-        }
-        QThread::msleep(500);
-    }
-    ~Player() {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            if (!process.waitForFinished(3000)) {
-                process.kill();
-                process.waitForFinished(3000);
-            }
-        }
-    }
-
-    QList<TraceLine> trace() const {
-        QList<TraceLine> lines;
-        QFile f(dir_ + "/trace.txt");
-        if (!f.open(QIODevice::ReadOnly)) return lines;
-        for (const QByteArray& l : f.readAll().split('\n'))
-            if (!l.isEmpty()) {
-                const QString s = QString::fromUtf8(l);
-                lines.append({s.section('\t', 0, 0), s.section('\t', 1)});
-            }
-        return lines;
-    }
-    // Waits until a trace line after position `from` satisfies pred; its index or -1.
-    int waitFor(const std::function<bool(const TraceLine&)>& pred, int from = 0,
-                int timeoutMs = 10000) {
-        QElapsedTimer t;
-        t.start();
-        do {
-            const auto lines = trace();
-            for (int i = from; i < lines.size(); ++i)
-                if (pred(lines[i])) return i;
-            QThread::msleep(50);
-        } while (t.elapsed() < timeoutMs);
-        return -1;
-    }
-    int waitFor(const QString& what, const QString& text, int from = 0, int timeoutMs = 10000) {
-        return waitFor([&](const TraceLine& l) { return l.what == what && l.text == text; }, from,
-                       timeoutMs);
-    }
-    int size() const { return static_cast<int>(trace().size()); }
-
-    // Window-relative click; the controls' places are those of the main window's layout.
-    void click(int x, int y) {
-        xdotool({"mousemove", "--window", window, QString::number(x), QString::number(y), "click",
-                 "1"});
-    }
-    void clickStation(int i) { click(7 + 6 + 51 * (i % 5) + 25, 2 + 15 + 21 * (i / 5) + 10); }
-    void clickRadioVolumeNumber() { click(270, 230); }  // Label1: volume climbs to 100
-
-    QTemporaryDir dir;
-    QProcess process;
-    QString window;
+    explicit Player(const std::map<int, QString>& buttons, const QByteArray& fixPlay = {})
+        : PlayerProcess(files(buttons, fixPlay)) {}
 
 private:
-    QString dir_;
+    static std::map<QString, QByteArray> files(const std::map<int, QString>& buttons,
+                                               const QByteArray& fixPlay) {
+        std::map<QString, QByteArray> out;
+        for (const auto& [index, content] : buttons)
+            out["StationsBtn/" + QString::number(index) + ".ini"] = content.toUtf8();
+        if (!fixPlay.isEmpty()) out["fixplay.tmp"] = fixPlay;
+        return out;
+    }
 };
-
-QString stationFile(const QString& caption, const QString& name, const QString& url) {
-    return caption + "\r\n" + name + "\r\n" + url + "\r\n";
-}
-
-QString mount(const char* path) {
-    return "http://127.0.0.1:" + qEnvironmentVariable("ICECAST_PORT") + path;
-}
-
-bool fixtureUp() {
-    return !qEnvironmentVariable("ICECAST_PORT").isEmpty() &&
-           !qEnvironmentVariable("DISPLAY").isEmpty();
-}
 
 double dominantNow(double seconds = 1.5) {
     return tone::dominantFrequency(tone::recordMonitor(seconds));
 }
 double levelNow(double seconds = 0.6) {
     return tone::rms(tone::recordMonitor(seconds));
-}
-
-void setTitle(const QString& song) {
-    run("curl",
-        {"-s", "-m", "5", "-u",
-         qEnvironmentVariable("ICECAST_ADMIN_USER") + ":" +
-             qEnvironmentVariable("ICECAST_ADMIN_PASSWORD"),
-         "http://127.0.0.1:" + qEnvironmentVariable("ICECAST_PORT") +
-             "/admin/metadata?mount=/mp3&mode=updinfo&song=" + QUrl::toPercentEncoding(song)});
 }
 
 TEST(PlaybackRoad, ClickPlaysTheStationShowsItsNameAndTitlesMutesAndStops) {

@@ -17,42 +17,15 @@
 #include <functional>
 
 #include "platform/codepage.h"
+#include "player_process.h"
 #include "test_paths.h"
 #include "tone.h"
 
 namespace {
 
-QString run(const QString& program, const QStringList& args, int timeoutMs = 10000) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished(1000);
-    }
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-QString xdotool(const QStringList& args) {
-    return run(QStringLiteral("xdotool"), args);
-}
-
-bool fixtureUp() {
-    return !qEnvironmentVariable("ICECAST_PORT").isEmpty() &&
-           !qEnvironmentVariable("DISPLAY").isEmpty();
-}
-
-QString mount(const char* path) {
-    return "http://127.0.0.1:" + qEnvironmentVariable("ICECAST_PORT") + path;
-}
-
-void setTitle(const QString& song) {
-    run("curl", {"-s", "-m", "5", "-u",
-                 qEnvironmentVariable("ICECAST_ADMIN_USER") + ":" +
-                     qEnvironmentVariable("ICECAST_ADMIN_PASSWORD"),
-                 "http://127.0.0.1:" + qEnvironmentVariable("ICECAST_PORT") +
-                     "/admin/metadata?mount=/mp3&mode=updinfo&song=" +
-                     QString::fromLatin1(QUrl::toPercentEncoding(song))});
-}
+using e2e::fixtureUp;
+using e2e::mount;
+using e2e::setTitle;
 
 double levelNow(double seconds = 0.5) {
     return tone::rms(tone::recordMonitor(seconds));
@@ -96,94 +69,14 @@ QByteArray settingsFile() {
     return out;
 }
 
-class Player {
+// The player with button 0 on the /mp3 mount and the settings above.
+class Player : public e2e::PlayerProcess {
 public:
-    Player() {
-        dir_ = dir.path();
-        QFile::copy(QString::fromStdString(testpaths::playerBinary()), dir_ + "/tembrola");
-        QFile::setPermissions(dir_ + "/tembrola",
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QDir(dir_).mkpath("StationsBtn");
-        QDir(dir_).mkpath("run");
-        QFile::setPermissions(dir_ + "/run",
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        {
-            QFile f(dir_ + "/StationsBtn/0.ini");
-            if (f.open(QIODevice::WriteOnly))
-                f.write(("Tone\r\nLocal MP3\r\n" + mount("/mp3") + "\r\n").toUtf8());
-        }
-        {
-            QFile f(dir_ + "/Settings.ini");
-            if (f.open(QIODevice::WriteOnly)) f.write(settingsFile());
-        }
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TEMBROLA_DISPLAY_TRACE", dir_ + "/trace.txt");
-        env.insert("XDG_RUNTIME_DIR", dir_ + "/run");
-        env.insert("LC_ALL", "C.UTF-8");
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(dir_);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(dir_ + "/tembrola", {});
-        process.waitForStarted(5000);
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 15000 && window.isEmpty()) {
-            window = xdotool({"search", "--onlyvisible", "--name", "^Tembrola [0-9]"})
-                         .section('\n', 0, 0);
-            if (window.isEmpty()) QThread::msleep(200);
-        }
-        while (!window.isEmpty() && t.elapsed() < 15000) {
-            const QString pos =
-                xdotool({"getwindowgeometry", window}).section("Position: ", 1).section(' ', 0, 0);
-            if (!pos.isEmpty() && pos.section(',', 0, 0).toInt() >= 0 &&
-                pos.section(',', 1, 1).toInt() >= 0)
-                break;
-            QThread::msleep(100);
-        }
-        QThread::msleep(500);
-    }
-    ~Player() {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            if (!process.waitForFinished(5000)) {
-                process.kill();
-                process.waitForFinished(3000);
-            }
-        }
-    }
-
-    // Index of the first trace line after `from` with this control and text, or -1.
-    int waitFor(const QString& what, const QString& text, int from = 0, int timeoutMs = 10000) {
-        QElapsedTimer t;
-        t.start();
-        do {
-            QFile f(dir_ + "/trace.txt");
-            if (f.open(QIODevice::ReadOnly)) {
-                const QList<QByteArray> lines = f.readAll().split('\n');
-                for (int i = from; i < lines.size(); ++i) {
-                    const QString s = QString::fromUtf8(lines[i]);
-                    if (s.section('\t', 0, 0) == what && s.section('\t', 1) == text) return i;
-                }
-            }
-            QThread::msleep(50);
-        } while (t.elapsed() < timeoutMs);
-        return -1;
-    }
-    void clickStation(int i) {
-        xdotool({"mousemove", "--window", window, QString::number(7 + 6 + 51 * (i % 5) + 25),
-                 QString::number(2 + 15 + 21 * (i / 5) + 10), "click", "1"});
-    }
-    QByteArray history() const {
-        QFile f(dir_ + "/HistoryPlay.txt");
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
-    QTemporaryDir dir;
-    QProcess process;
-    QString window;
-
-private:
-    QString dir_;
+    Player()
+        : PlayerProcess({{"StationsBtn/0.ini",
+                          e2e::stationFile("Tone", "Local MP3", mount("/mp3")).toUtf8()},
+                         {"Settings.ini", settingsFile()}}) {}
+    QByteArray history() const { return file("HistoryPlay.txt"); }
 };
 
 // Polls until cond holds or the time is up.

@@ -1,0 +1,65 @@
+#pragma once
+// The real player under the end-to-end fixture: a portable copy in a temporary folder with
+// the data files a test gives it, its own single-instance lock, and a display trace
+// (TEMBROLA_DISPLAY_TRACE) that tells what it shows. Clicks go through xdotool.
+#include <QByteArray>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <map>
+
+namespace e2e {
+
+// Runs a program to its end (killed after timeoutMs) and gives its trimmed output.
+QString run(const QString& program, const QStringList& args, int timeoutMs = 10000);
+QString xdotool(const QStringList& args);
+
+// The fixture's Icecast and X server are there.
+bool fixtureUp();
+// A mount of the fixture's Icecast, e.g. mount("/mp3").
+QString mount(const char* path);
+// Sets the title of the fixture's /mp3 mount through Icecast's admin interface.
+void setTitle(const QString& song);
+// The three CR LF lines of a per-button station file.
+QString stationFile(const QString& caption, const QString& name, const QString& url);
+
+// One line of the display trace: what changed and its text ("|" for line breaks).
+struct TraceLine {
+    QString what, text;
+};
+
+class PlayerProcess {
+public:
+    // files: path relative to the player's folder → content, written before the start.
+    explicit PlayerProcess(const std::map<QString, QByteArray>& files);
+    ~PlayerProcess();
+    PlayerProcess(const PlayerProcess&) = delete;
+    PlayerProcess& operator=(const PlayerProcess&) = delete;
+
+    QList<TraceLine> trace() const;
+    // Index of the first trace line from `from` on that satisfies pred, or -1 on time-out.
+    int waitFor(const std::function<bool(const TraceLine&)>& pred, int from = 0,
+                int timeoutMs = 10000);
+    int waitFor(const QString& what, const QString& text, int from = 0, int timeoutMs = 10000);
+    int size() const { return static_cast<int>(trace().size()); }
+
+    // Window-relative click; the controls' places are those of the main window's layout.
+    void click(int x, int y);
+    void clickStation(int i) { click(7 + 6 + 51 * (i % 5) + 25, 2 + 15 + 21 * (i / 5) + 10); }
+    void clickRadioVolumeNumber() { click(270, 230); }  // the volume number: volume to 100
+
+    // A data file of the player's folder, empty when missing.
+    QByteArray file(const QString& name) const;
+
+    QTemporaryDir dir;
+    QProcess process;
+    QString window;
+
+private:
+    QString dir_;
+};
+
+}  // namespace e2e
