@@ -15,7 +15,7 @@
 # threads, read from /proc/PID/stat when SECONDS_PER_RUN have passed since its start, just
 # before it is stopped with SIGTERM (bench/spectrum_measure.py). Before the figure counts, the
 # run checks that the player plays (an uncorked PulseAudio sink input of its process) and that
-# the analyser draws (two grabs of the window a moment apart differ).
+# the analyser draws (its box holds bars: pixels off its background colour).
 set -euo pipefail
 
 build=${1:?usage: bench/spectrum_cpu.sh BUILD_DIR}

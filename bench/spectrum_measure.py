@@ -7,6 +7,7 @@ threads from the start of the process to the end of the period.
 
 Runs inside the test fixture (DISPLAY, PULSE_SERVER set by its env.sh).
 """
+import collections
 import os
 import shutil
 import signal
@@ -40,8 +41,12 @@ def xdotool(*args):
     return r.stdout.strip()
 
 
+# The analyser's paint box inside the main window (GroupBox3 at 7,124; PaintBox1 at 5,15 in it).
+PAINT_BOX = "171x80+12+139"
+
+
 def grab(window):
-    r = subprocess.run(["import", "-silent", "-window", window, "rgb:-"],
+    r = subprocess.run(["import", "-silent", "-window", window, "-crop", PAINT_BOX, "+repage", "rgb:-"],
                        capture_output=True, timeout=20)
     return r.stdout
 
@@ -90,17 +95,17 @@ def run_tembrola(secs, url, binary, work):
                 wait_until(start + 25, lambda: bool(
                     xdotool("search", "--onlyvisible", "--name", "^Tembrola [0-9]")))
                 window = xdotool("search", "--onlyvisible", "--name", "^Tembrola [0-9]").split("\n")[0]
-            # The analyser draws while the stream plays: two grabs a moment apart differ.
-            diff = 0
+            # The analyser draws while the stream plays: the tone's bars stand out of the box's
+            # background colour (the most common one).
+            drawn = 0
             if window:
                 time.sleep(max(0.0, start + 8 - time.monotonic()))
-                a = grab(window)
-                time.sleep(0.3)
-                b = grab(window)
-                diff = sum(x != y for x, y in zip(a, b)) if a and len(a) == len(b) else 0
+                box = grab(window)
+                pixels = collections.Counter(box[i:i + 3] for i in range(0, len(box) - 2, 3))
+                drawn = sum(pixels.values()) - pixels.most_common(1)[0][1] if pixels else 0
             time.sleep(max(0.0, start + secs - time.monotonic()))
             if p.poll() is not None:
-                sys.exit(f"bench: tembrola ended early (exit {p.returncode}), see {d}")
+                sys.exit(f"bench: tembrola ended early (exit {p.returncode})")
             cpu = cpu_seconds(p.pid)
         finally:
             stop(p)
@@ -109,9 +114,9 @@ def run_tembrola(secs, url, binary, work):
             sys.exit("bench: tembrola did not start playing within 20 s")
         if not window:
             sys.exit("bench: no visible tembrola window")
-        if diff == 0:
-            sys.exit("bench: the window did not change between two grabs: is the analyser drawing?")
-        print(f"tembrola cpu={cpu:.2f} playing=yes window={window} changed_bytes={diff}", flush=True)
+        if drawn == 0:
+            sys.exit("bench: the analyser's box is empty: is it drawing?")
+        print(f"tembrola cpu={cpu:.2f} playing=yes window={window} drawn_pixels={drawn}", flush=True)
     finally:
         shutil.rmtree(d, ignore_errors=True)
 
