@@ -142,14 +142,17 @@ bool Stream::openDecoder() {
         bytesRead_ += r;
         return int(r);
     };
-    if (!dec_.open(read, demuxerName(conn_.sniffed.container))) return false;
-    rate_ = dec_.rate();
-    channels_ = dec_.channels();
-    bits_ = dec_.bitsPerSample();
+    // MPEG audio goes to libmpg123; the FFmpeg module is loaded for anything else, and a
+    // missing module makes the stream a format error.
+    dec_ = createDecoder(conn_.sniffed.container);
+    if (!dec_ || !dec_->open(read, demuxerName(conn_.sniffed.container))) return false;
+    rate_ = dec_->rate();
+    channels_ = dec_->channels();
+    bits_ = dec_->bitsPerSample();
     // Without icy-br the buffer is sized for the bitrate the stream itself declares; when it
     // declares none either, the decoding thread measures it after a few seconds.
-    if (net->bitrateKbps() <= 0 && dec_.nominalBitrate() > 0)
-        net->setBitrateKbps(int((dec_.nominalBitrate() + 500) / 1000));
+    if (net->bitrateKbps() <= 0 && dec_->nominalBitrate() > 0)
+        net->setBitrateKbps(int((dec_->nominalBitrate() + 500) / 1000));
     return true;
 }
 
@@ -399,13 +402,13 @@ void Stream::run() {
         this->onAudio(d, f, r, c, p, out);
     };
     int restarts = 0;
-    while (!abort_) {
+    while (!abort_ && dec_) {
         if (paused_) {
             std::unique_lock lk(m_);
             pauseCv_.wait(lk, [this] { return !paused_ || abort_; });
             continue;
         }
-        const Decoder::Step step = dec_.next(onAudio);
+        const Decoder::Step step = dec_->next(onAudio);
         if (step == Decoder::Step::Audio) {
             restarts = 0;
             continue;
@@ -418,7 +421,7 @@ void Stream::run() {
         const bool more = conn_.net->connected() || conn_.net->buffered() > 0;
         if ((step == Decoder::Step::Error || more) && restarts < 3) {
             ++restarts;
-            if (dec_.reopen()) continue;
+            if (dec_->reopen()) continue;
         }
         break;
     }

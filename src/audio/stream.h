@@ -115,7 +115,7 @@ private:
     const DWORD flags_;
     Connection conn_;
     PulseContext& pulse_;
-    Decoder dec_;
+    DecoderPtr dec_{nullptr, nullptr};
     std::thread thread_;
     EndedFn onEnded_;
     SyncFn onMeta_;

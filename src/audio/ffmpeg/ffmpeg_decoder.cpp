@@ -1,3 +1,6 @@
+// The FFmpeg decoder, built as a module of its own (libtembrola-ffmpeg.so) that the engine
+// loads only for streams that are not MPEG audio: AAC, Ogg Vorbis and Opus, FLAC. It reads
+// through our own AVIOContext from the engine's read function.
 #include "audio/decoder.h"
 
 extern "C" {
@@ -8,6 +11,8 @@ extern "C" {
 }
 
 #include <cstring>
+#include <new>
+#include <vector>
 #include <cstdio>
 #define DBG(...) do { if (std::getenv("TEMBROLA_DEBUG")) std::fprintf(stderr, __VA_ARGS__); } while (0)
 #include <cstdlib>
@@ -15,6 +20,50 @@ extern "C" {
 namespace audio {
 
 namespace {
+
+class FfmpegDecoder final : public Decoder {
+public:
+    FfmpegDecoder() = default;
+    ~FfmpegDecoder() override;
+    FfmpegDecoder(const FfmpegDecoder&) = delete;
+    FfmpegDecoder& operator=(const FfmpegDecoder&) = delete;
+
+    bool open(ReadFn read, const char* demuxer) override;
+    bool reopen() override;
+    Step next(const AudioFn& onAudio) override;
+
+    uint32_t rate() const override { return rate_; }
+    uint32_t channels() const override { return channels_; }
+    uint32_t bitsPerSample() const override { return bits_; }
+    int64_t nominalBitrate() const override { return bitrate_; }
+    uint64_t bytesRead() const override { return bytesRead_; }
+
+private:
+    static int readPacket(void* opaque, uint8_t* buf, int size);
+    bool openInternal();
+    void closeInternal();
+    bool emitFrame(const AudioFn& onAudio, uint64_t pos);
+    bool switchStream(int index);
+
+    ReadFn read_;
+    const char* demuxer_ = nullptr;
+    AVFormatContext* fmt_ = nullptr;
+    AVIOContext* io_ = nullptr;
+    AVCodecContext* codec_ = nullptr;
+    AVPacket* pkt_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    int streamIndex_ = -1;
+    uint64_t bytesRead_ = 0;
+    uint64_t ioBase_ = 0;            // audio byte offset where the current AVIOContext began
+    std::vector<uint8_t> carry_;     // unread bytes carried over to a reopened demuxer
+    size_t carryPos_ = 0;
+    std::vector<float> out_;
+    int badPackets_ = 0;
+    bool primed_ = false;            // frame_ holds a decoded frame not yet handed over
+    uint64_t primedPos_ = 0;
+    uint32_t rate_ = 0, channels_ = 0, bits_ = 0;
+    int64_t bitrate_ = 0;
+};
 
 constexpr int kIoBufferSize = 4096;
 
@@ -45,12 +94,14 @@ void interleave(const AVFrame* f, int ch, bool planar, float* out) {
     }
 }
 
-}  // namespace
+FfmpegDecoder::~FfmpegDecoder() {
+    closeInternal();
+    av_packet_free(&pkt_);
+    av_frame_free(&frame_);
+}
 
-Decoder::~Decoder() { closeInternal(); }
-
-int Decoder::readPacket(void* opaque, uint8_t* buf, int size) {
-    auto* self = static_cast<Decoder*>(opaque);
+int FfmpegDecoder::readPacket(void* opaque, uint8_t* buf, int size) {
+    auto* self = static_cast<FfmpegDecoder*>(opaque);
     if (self->carryPos_ < self->carry_.size()) {
         const size_t n = std::min<size_t>(size_t(size), self->carry_.size() - self->carryPos_);
         std::memcpy(buf, self->carry_.data() + self->carryPos_, n);
@@ -64,7 +115,7 @@ int Decoder::readPacket(void* opaque, uint8_t* buf, int size) {
     return n;
 }
 
-bool Decoder::open(ReadFn read, const char* demuxer) {
+bool FfmpegDecoder::open(ReadFn read, const char* demuxer) {
     // Damaged frames of a radio stream are expected and handled here; FFmpeg stays quiet.
     if (!std::getenv("TEMBROLA_DEBUG")) av_log_set_level(AV_LOG_QUIET);
     read_ = std::move(read);
@@ -73,7 +124,7 @@ bool Decoder::open(ReadFn read, const char* demuxer) {
     return openInternal();
 }
 
-bool Decoder::reopen() {
+bool FfmpegDecoder::reopen() {
     // Keep what the old demuxer had buffered but not yet used.
     std::vector<uint8_t> rest;
     uint64_t unread = 0;
@@ -92,10 +143,10 @@ bool Decoder::reopen() {
     return openInternal();
 }
 
-bool Decoder::openInternal() {
+bool FfmpegDecoder::openInternal() {
     auto* ioBuf = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
     if (!ioBuf) return false;
-    io_ = avio_alloc_context(ioBuf, kIoBufferSize, 0, this, &Decoder::readPacket, nullptr, nullptr);
+    io_ = avio_alloc_context(ioBuf, kIoBufferSize, 0, this, &FfmpegDecoder::readPacket, nullptr, nullptr);
     if (!io_) {
         av_free(ioBuf);
         return false;
@@ -170,7 +221,7 @@ bool Decoder::openInternal() {
     return false;
 }
 
-void Decoder::closeInternal() {
+void FfmpegDecoder::closeInternal() {
     if (codec_) avcodec_free_context(&codec_);
     if (fmt_) avformat_close_input(&fmt_);
     if (io_) {
@@ -182,7 +233,7 @@ void Decoder::closeInternal() {
     streamIndex_ = -1;
 }
 
-bool Decoder::emitFrame(const AudioFn& onAudio, uint64_t pos) {
+bool FfmpegDecoder::emitFrame(const AudioFn& onAudio, uint64_t pos) {
     const int ch = frame_->ch_layout.nb_channels;
     const int n = frame_->nb_samples;
     if (ch <= 0 || n <= 0 || frame_->sample_rate <= 0) return false;
@@ -203,7 +254,7 @@ bool Decoder::emitFrame(const AudioFn& onAudio, uint64_t pos) {
     return true;
 }
 
-bool Decoder::switchStream(int index) {
+bool FfmpegDecoder::switchStream(int index) {
     if (index < 0 || unsigned(index) >= fmt_->nb_streams) return false;
     const AVCodecParameters* par = fmt_->streams[index]->codecpar;
     if (par->codec_type != AVMEDIA_TYPE_AUDIO) return false;
@@ -221,7 +272,7 @@ bool Decoder::switchStream(int index) {
     return true;
 }
 
-Decoder::Step Decoder::next(const AudioFn& onAudio) {
+Decoder::Step FfmpegDecoder::next(const AudioFn& onAudio) {
     if (!fmt_ || !codec_) return Step::Error;
     if (primed_) {
         primed_ = false;
@@ -262,4 +313,17 @@ Decoder::Step Decoder::next(const AudioFn& onAudio) {
     }
 }
 
+}  // namespace
+
 }  // namespace audio
+
+extern "C" {
+
+__attribute__((visibility("default"))) audio::Decoder* tembrola_decoder_create(int abi) {
+    if (abi != TEMBROLA_DECODER_ABI) return nullptr;
+    return new (std::nothrow) audio::FfmpegDecoder;
+}
+
+__attribute__((visibility("default"))) void tembrola_decoder_destroy(audio::Decoder* d) { delete d; }
+
+}
