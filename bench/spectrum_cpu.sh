@@ -29,15 +29,7 @@ player="$build/src/tembrola"
 
 # Tools of the run, installed when missing.
 packages=(mpv xdotool imagemagick)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "bench: installing ${missing[*]}"
-  sudo_cmd=(); [ "$(id -u)" = 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+"$root/scripts/install-deps.sh" --only "${packages[@]}"
 
 fx=$(mktemp -d /tmp/tembrola-spectrum-bench-XXXXXX)
 cleanup() {

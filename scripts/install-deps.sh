@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Tembrola need, and only
 # those that are missing. Uses sudo when not run as root.
+#   install-deps.sh                build and run
+#   install-deps.sh --test         build, run and test
+#   install-deps.sh --only P...    just the packages named (the benchmarks' players)
 set -euo pipefail
 
 BUILD_PACKAGES=(
@@ -18,6 +21,7 @@ TEST_PACKAGES=(
 
 want=("${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}")
 if [ "${1:-}" = "--test" ]; then want+=("${TEST_PACKAGES[@]}"); fi
+if [ "${1:-}" = "--only" ]; then shift; want=("$@"); fi
 
 missing=()
 for p in "${want[@]}"; do
