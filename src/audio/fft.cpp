@@ -1,7 +1,6 @@
 #include "audio/fft.h"
 
 #include <cmath>
-#include <complex>
 #include <cstdint>
 #include <numbers>
 
@@ -9,33 +8,54 @@ namespace audio {
 
 namespace {
 
-// Everything a transform of one size needs, computed once per size and thread: the
-// window, the twiddle factors, the bit-reversed order and the work buffer. The spectrum
-// asks for the same size 59 times a second, so nothing is recomputed or allocated then.
+// A real block of n samples is transformed as a complex block of m = n / 2 values (the even
+// samples as real parts, the odd ones as imaginary parts), whose result is then split into
+// the spectrum of the real block: half the work of a complex transform of n values.
+//
+// Everything a transform of one size needs is computed once per size and thread: the window,
+// the twiddle factors of every butterfly stage laid out one after another (so each stage
+// reads them in order), those of the final split, the bit-reversed order and the work
+// buffers. The spectrum asks for the same size 59 times a second, so nothing is recomputed
+// or allocated then. Real and imaginary parts live in separate arrays, so the butterfly
+// loops are plain float arithmetic the compiler can vectorise.
 struct FftPlan {
-    size_t n = 0;
-    std::vector<float> window;
-    std::vector<std::complex<float>> twiddle;  // e^(-2πik/n), k < n/2
-    std::vector<uint32_t> reversed;
-    std::vector<std::complex<float>> work;
+    size_t n = 0;                         // real samples
+    size_t m = 0;                         // complex values, n / 2
+    std::vector<float> window;            // Hann, n values
+    std::vector<float> stageRe, stageIm;  // per stage of length len: e^(-2πik/len), k < len/2
+    std::vector<float> splitRe, splitIm;  // e^(-2πik/n), k < m
+    std::vector<uint32_t> reversed;       // bit reversal over m
+    std::vector<float> re, im;
 
     void prepare(size_t size) {
         n = size;
-        window.resize(n);
+        m = n / 2;
         const double step = 2.0 * std::numbers::pi / double(n);
+        window.resize(n);
         for (size_t i = 0; i < n; ++i) window[i] = float(0.5 - 0.5 * std::cos(step * double(i)));
-        twiddle.resize(n / 2);
-        for (size_t k = 0; k < n / 2; ++k)
-            twiddle[k] = std::complex<float>(float(std::cos(step * double(k))),
-                                             float(-std::sin(step * double(k))));
-        reversed.resize(n);
-        for (size_t i = 0, j = 0; i < n; ++i) {
+        stageRe.clear();
+        stageIm.clear();
+        for (size_t len = 2; len <= m; len <<= 1)
+            for (size_t k = 0; k < len / 2; ++k) {
+                const double a = 2.0 * std::numbers::pi * double(k) / double(len);
+                stageRe.push_back(float(std::cos(a)));
+                stageIm.push_back(float(-std::sin(a)));
+            }
+        splitRe.resize(m);
+        splitIm.resize(m);
+        for (size_t k = 0; k < m; ++k) {
+            splitRe[k] = float(std::cos(step * double(k)));
+            splitIm[k] = float(-std::sin(step * double(k)));
+        }
+        reversed.resize(m);
+        for (size_t i = 0, j = 0; i < m; ++i) {
             reversed[i] = uint32_t(j);
-            size_t bit = n >> 1;
+            size_t bit = m >> 1;
             for (; j & bit; bit >>= 1) j ^= bit;
             j ^= bit;
         }
-        work.resize(n);
+        re.resize(m);
+        im.resize(m);
     }
 };
 
@@ -46,26 +66,50 @@ thread_local FftPlan plan;
 void hannMagnitudes(const float* samples, size_t n, float* out) {
     if (n < 2 || (n & (n - 1)) != 0) return;
     if (plan.n != n) plan.prepare(n);
-    std::complex<float>* a = plan.work.data();
-    // Windowed samples straight into bit-reversed order.
-    for (size_t i = 0; i < n; ++i) a[plan.reversed[i]] = samples[i] * plan.window[i];
-    // Iterative butterflies.
-    for (size_t len = 2; len <= n; len <<= 1) {
+    const size_t m = plan.m;
+    float* __restrict re = plan.re.data();
+    float* __restrict im = plan.im.data();
+    const float* w = plan.window.data();
+    // Windowed sample pairs straight into bit-reversed order.
+    for (size_t i = 0; i < m; ++i) {
+        const uint32_t r = plan.reversed[i];
+        re[r] = samples[2 * i] * w[2 * i];
+        im[r] = samples[2 * i + 1] * w[2 * i + 1];
+    }
+    // Iterative radix-2 butterflies over the m complex values.
+    const float* twRe = plan.stageRe.data();
+    const float* twIm = plan.stageIm.data();
+    for (size_t len = 2; len <= m; len <<= 1) {
         const size_t half = len / 2;
-        const size_t stride = n / len;
-        for (size_t i = 0; i < n; i += len) {
+        for (size_t i = 0; i < m; i += len) {
+            float* __restrict aRe = re + i;
+            float* __restrict aIm = im + i;
+            float* __restrict bRe = re + i + half;
+            float* __restrict bIm = im + i + half;
             for (size_t k = 0; k < half; ++k) {
-                const std::complex<float> u = a[i + k];
-                const std::complex<float> v = a[i + k + half] * plan.twiddle[k * stride];
-                a[i + k] = u + v;
-                a[i + k + half] = u - v;
+                const float vRe = bRe[k] * twRe[k] - bIm[k] * twIm[k];
+                const float vIm = bRe[k] * twIm[k] + bIm[k] * twRe[k];
+                const float uRe = aRe[k], uIm = aIm[k];
+                aRe[k] = uRe + vRe;
+                aIm[k] = uIm + vIm;
+                bRe[k] = uRe - vRe;
+                bIm[k] = uIm - vIm;
             }
         }
+        twRe += half;
+        twIm += half;
     }
+    // Split: with Z the transform of the pairs and Z[m] = Z[0],
+    // X[k] = (Z[k] + conj Z[m−k]) / 2 − i e^(−2πik/n) (Z[k] − conj Z[m−k]) / 2.
     const float scale = 2.0f / float(n);
-    for (size_t k = 0; k < n / 2; ++k) {
-        const float re = a[k].real(), im = a[k].imag();
-        out[k] = std::sqrt(re * re + im * im) * scale;
+    for (size_t k = 0; k < m; ++k) {
+        const size_t j = k == 0 ? 0 : m - k;
+        const float eRe = 0.5f * (re[k] + re[j]), eIm = 0.5f * (im[k] - im[j]);
+        const float oRe = 0.5f * (im[k] + im[j]), oIm = -0.5f * (re[k] - re[j]);
+        const float tRe = oRe * plan.splitRe[k] - oIm * plan.splitIm[k];
+        const float tIm = oRe * plan.splitIm[k] + oIm * plan.splitRe[k];
+        const float xRe = eRe + tRe, xIm = eIm + tIm;
+        out[k] = std::sqrt(xRe * xRe + xIm * xIm) * scale;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <numbers>
 #include <string>
@@ -58,6 +59,33 @@ TEST(Fft, SinePeaksAtItsBinWithHalfItsAmplitude) {
         EXPECT_NEAR(0.4, out[bin], 0.01) << n;       // Hann halves a full-scale sine's 1.0
         EXPECT_LT(out[bin + 8], 0.001) << n;         // far bins stay empty
         EXPECT_LT(out[0], 0.001) << n;
+    }
+}
+
+// Every bin of every size against a direct transform of the same windowed block of noise
+// (the fast transform splits one half-size complex transform into the real spectrum, where
+// bins 0 and n/2 − k mirror each other).
+TEST(Fft, MatchesADirectTransformInEveryBin) {
+    uint32_t seed = 12345;
+    auto noise = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(int32_t(seed >> 8) - (1 << 23)) / float(1 << 23);
+    };
+    for (size_t n : {2u, 4u, 8u, 64u, 1024u, 2048u}) {
+        std::vector<float> s(n), out(n / 2);
+        for (float& v : s) v = noise() + 0.3f;  // an offset fills bin 0 as well
+        hannMagnitudes(s.data(), n, out.data());
+        for (size_t k = 0; k < n / 2; ++k) {
+            double re = 0, im = 0;
+            for (size_t i = 0; i < n; ++i) {
+                const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(i) / double(n));
+                const double a = 2 * std::numbers::pi * double(k * i % n) / double(n);
+                re += w * s[i] * std::cos(a);
+                im -= w * s[i] * std::sin(a);
+            }
+            const double expected = std::sqrt(re * re + im * im) * 2.0 / double(n);
+            ASSERT_NEAR(expected, out[k], 1e-4 + 1e-4 * expected) << "n " << n << " bin " << k;
+        }
     }
 }
 
