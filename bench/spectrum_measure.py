@@ -46,7 +46,7 @@ PAINT_BOX = "171x80+12+139"
 
 
 def grab(window):
-    r = subprocess.run(["import", "-silent", "-window", window, "-crop", PAINT_BOX, "+repage", "rgb:-"],
+    r = subprocess.run(["import", "-silent", "-window", window, "-crop", PAINT_BOX, "+repage", "-depth", "8", "rgb:-"],
                        capture_output=True, timeout=20)
     return r.stdout
 

@@ -26,6 +26,11 @@ int tembrolaMain(int argc, char** argv) {
     SingleInstance instance;
     const bool another = instance.IsAnotherCopyRunning();
 
+    // The window and the tray icon are small and some of their pictures change several times
+    // a second: on X11 a plain image copy costs less than shared memory, whose every repaint
+    // waits for a round trip to the server. A setting of the user's own is kept.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+
     QApplication app(argc, argv);
     if (another && !askToStartAnotherCopy()) {
         instance.release();

@@ -19,7 +19,9 @@ void contextStateCb(pa_context*, void* ud) {
     pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(ud), 0);
 }
 
-void streamCb(pa_stream*, void* ud) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(ud), 0); }
+void streamCb(pa_stream*, void* ud) {
+    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(ud), 0);
+}
 void streamReqCb(pa_stream*, size_t, void* ud) {
     pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(ud), 0);
 }
@@ -42,6 +44,21 @@ void waitOp(PulseContext& pc, pa_operation* op, int timeoutMs) {
     }
     if (pa_operation_get_state(op) == PA_OPERATION_RUNNING) pa_operation_cancel(op);
     pa_operation_unref(op);
+}
+
+float levelOf(const pa_cvolume& v) {
+    return float(double(pa_cvolume_max(&v)) / double(PA_VOLUME_NORM));
+}
+
+void cacheSinkCb(pa_context*, const pa_sink_info* i, int eol, void* ud) {
+    if (eol == 0 && i) static_cast<PulseContext*>(ud)->storeSinkVolume(levelOf(i->volume));
+}
+
+// A sink changed (its level, say) or the server did (another default sink): read again.
+void changeCb(pa_context*, pa_subscription_event_type_t type, uint32_t, void* ud) {
+    const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+    if (facility == PA_SUBSCRIPTION_EVENT_SINK || facility == PA_SUBSCRIPTION_EVENT_SERVER)
+        static_cast<PulseContext*>(ud)->refreshSinkVolume();
 }
 
 struct SinkQuery {
@@ -97,6 +114,15 @@ bool PulseContext::open(int timeoutMs) {
             if (!PA_CONTEXT_IS_GOOD(st) || Clock::now() >= end) break;
             pa_threaded_mainloop_wait(ml_);
         }
+        if (ok) {
+            // The master level is then known without asking each time.
+            pa_context_set_subscribe_callback(ctx_, changeCb, this);
+            const auto mask =
+                pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER);
+            if (pa_operation* op = pa_context_subscribe(ctx_, mask, nullptr, nullptr))
+                pa_operation_unref(op);
+            refreshSinkVolume();
+        }
         pa_threaded_mainloop_unlock(ml_);
     }
     if (!ok) close();
@@ -104,6 +130,7 @@ bool PulseContext::open(int timeoutMs) {
 }
 
 void PulseContext::close() {
+    cachedVolume_.store(-1.0f);
     if (!ml_) return;
     pa_threaded_mainloop_stop(ml_);
     if (ctx_) {
@@ -115,9 +142,15 @@ void PulseContext::close() {
     ml_ = nullptr;
 }
 
-void PulseContext::lock() { pa_threaded_mainloop_lock(ml_); }
-void PulseContext::unlock() { pa_threaded_mainloop_unlock(ml_); }
-void PulseContext::wait() { pa_threaded_mainloop_wait(ml_); }
+void PulseContext::lock() {
+    pa_threaded_mainloop_lock(ml_);
+}
+void PulseContext::unlock() {
+    pa_threaded_mainloop_unlock(ml_);
+}
+void PulseContext::wait() {
+    pa_threaded_mainloop_wait(ml_);
+}
 void PulseContext::wakeAll() {
     if (!ml_) return;
     pa_threaded_mainloop_lock(ml_);
@@ -125,14 +158,21 @@ void PulseContext::wakeAll() {
     pa_threaded_mainloop_unlock(ml_);
 }
 
+void PulseContext::refreshSinkVolume() {
+    if (pa_operation* op =
+            pa_context_get_sink_info_by_name(ctx_, "@DEFAULT_SINK@", cacheSinkCb, this))
+        pa_operation_unref(op);
+}
+
 float PulseContext::sinkVolume() {
     if (!ctx_) return -1.0f;
+    if (const float cached = cachedVolume_.load(); cached >= 0) return cached;
     SinkQuery q{ml_};
     lock();
     waitOp(*this, pa_context_get_sink_info_by_name(ctx_, "@DEFAULT_SINK@", sinkInfoCb, &q), 2000);
     unlock();
     if (!q.found) return -1.0f;
-    return float(double(pa_cvolume_max(&q.volume)) / double(PA_VOLUME_NORM));
+    return levelOf(q.volume);
 }
 
 bool PulseContext::setSinkVolume(float level) {
@@ -148,7 +188,9 @@ bool PulseContext::setSinkVolume(float level) {
         const pa_volume_t target = pa_volume_t(double(level) * PA_VOLUME_NORM + 0.5);
         pa_cvolume_scale(&cv, target);
         if (pa_cvolume_max(&cv) != target) pa_cvolume_set(&cv, cv.channels, target);
-        waitOp(*this, pa_context_set_sink_volume_by_name(ctx_, q.name, &cv, ctxSuccessCb, ml_), 2000);
+        waitOp(*this, pa_context_set_sink_volume_by_name(ctx_, q.name, &cv, ctxSuccessCb, ml_),
+               2000);
+        storeSinkVolume(levelOf(cv));  // the server's change notice follows
     }
     unlock();
     return q.found;

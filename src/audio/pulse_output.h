@@ -24,6 +24,8 @@ public:
     bool isOpen() const { return ctx_ != nullptr; }
 
     // Master level of the default sink, 0..1 (1 = the sink's normal level); -1 on failure.
+    // Read from the server once; after that the context follows the server's change
+    // notices, so asking many times a second costs no round trip.
     float sinkVolume();
     bool setSinkVolume(float level);
 
@@ -31,12 +33,17 @@ public:
     pa_context* context() const { return ctx_; }
     void lock();
     void unlock();
-    void wait();    // with the lock held
-    void wakeAll(); // any thread; wakes every waiter
+    void wait();     // with the lock held
+    void wakeAll();  // any thread; wakes every waiter
+
+    // Called on the context's own thread.
+    void storeSinkVolume(float level) { cachedVolume_.store(level); }
+    void refreshSinkVolume();  // with the lock held: asks again, the answer lands in the cache
 
 private:
     pa_threaded_mainloop* ml_ = nullptr;
     pa_context* ctx_ = nullptr;
+    std::atomic<float> cachedVolume_{-1.0f};  // -1: not known yet
 };
 
 // A playback stream. Created, used and closed by one thread (a channel's decoding thread).

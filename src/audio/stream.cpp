@@ -14,7 +14,7 @@ namespace audio {
 namespace {
 
 constexpr uint32_t kOutputLatencyMs = 400;
-constexpr size_t kBatchMs = 50;  // audio gathered before a write to the output
+constexpr size_t kBatchMs = 50;         // audio gathered before a write to the output
 constexpr size_t kHistorySize = 65536;  // power of two, above 8192 + the output latency
 constexpr size_t kMaxMetaTexts = 64;
 constexpr int64_t kMeasureUsec = 4000000;  // audio decoded before the bitrate is measured
@@ -93,7 +93,8 @@ void dispatchSync(std::function<void()> fn) {
 bool waitForStreamThreads(int timeoutMs) {
     Shared& sh = shared();
     std::unique_lock lk(sh.threadsM);
-    return sh.threadsCv.wait_for(lk, std::chrono::milliseconds(timeoutMs), [&sh] { return sh.threads == 0; });
+    return sh.threadsCv.wait_for(lk, std::chrono::milliseconds(timeoutMs),
+                                 [&sh] { return sh.threads == 0; });
 }
 
 int DriftControl::update(double level, size_t frames, uint32_t rate) {
@@ -108,8 +109,10 @@ int DriftControl::update(double level, size_t frames, uint32_t rate) {
     smooth_ += alpha * (level - smooth_);
     const double dev = smooth_ - target_;
     if (mode_ == 0) {
-        if (dev > 0.1) mode_ = -1;
-        else if (dev < -0.1) mode_ = 1;
+        if (dev > 0.1)
+            mode_ = -1;
+        else if (dev < -0.1)
+            mode_ = 1;
     } else if (std::abs(dev) < 0.03) {
         mode_ = 0;
     }
@@ -126,8 +129,10 @@ Stream::Stream(DWORD handle, DWORD flags, Connection conn, PulseContext& pulse)
 Stream::~Stream() {
     abort();
     if (thread_.joinable()) {
-        if (thread_.get_id() == std::this_thread::get_id()) thread_.detach();
-        else thread_.join();
+        if (thread_.get_id() == std::this_thread::get_id())
+            thread_.detach();
+        else
+            thread_.join();
     }
 }
 
@@ -190,9 +195,7 @@ void Stream::abort() {
     // Only a running decoding thread may wait on the sound server (which may be closed
     // once every thread has ended).
     if (started_ && !ended_) pulse_.wakeAll();
-    {
-        std::lock_guard lk(m_);
-    }
+    { std::lock_guard lk(m_); }
     pauseCv_.notify_all();
 }
 
@@ -286,7 +289,7 @@ void Stream::rememberSamples(const float* data, size_t frames, uint32_t channels
 bool Stream::fft(size_t n, float* out) {
     // Asked for many times a second: the block is kept between calls.
     thread_local std::vector<float> block;
-    block.assign(n, 0.0f);
+    block.resize(n);
     {
         std::lock_guard lk(m_);
         if (!outputRunning_ || historyRate_ == 0 || n > kHistorySize / 2) return false;
@@ -297,11 +300,21 @@ bool Stream::fft(size_t n, float* out) {
         }
         int64_t end = played * int64_t(historyRate_) / 1000000;
         end = std::clamp<int64_t>(end, 0, int64_t(historyFrames_));
-        const int64_t oldest = std::max<int64_t>(0, int64_t(historyFrames_) - int64_t(kHistorySize));
+        const int64_t oldest =
+            std::max<int64_t>(0, int64_t(historyFrames_) - int64_t(kHistorySize));
+        // Frames end − n .. end − 1; those before the oldest one kept (or before the start)
+        // are silence. The rest comes out of the ring in at most two pieces.
+        const int64_t first = end - int64_t(n);
+        const size_t silent =
+            size_t(std::clamp<int64_t>(std::max(oldest, int64_t(0)) - first, 0, int64_t(n)));
+        std::fill(block.begin(), block.begin() + std::ptrdiff_t(silent), 0.0f);
         const size_t mask = kHistorySize - 1;
-        for (size_t i = 0; i < n; ++i) {
-            const int64_t f = end - int64_t(n) + int64_t(i);
-            if (f >= oldest && f >= 0) block[i] = history_[size_t(f) & mask];
+        for (size_t i = silent; i < n;) {
+            const size_t from = size_t(first + int64_t(i)) & mask;
+            const size_t count = std::min(n - i, kHistorySize - from);
+            std::copy_n(history_.begin() + std::ptrdiff_t(from), count,
+                        block.begin() + std::ptrdiff_t(i));
+            i += count;
         }
     }
     hannMagnitudes(block.data(), n, out);
@@ -339,13 +352,15 @@ void Stream::onAudio(const float* data, size_t frames, uint32_t rate, uint32_t c
         // Bitrate measured from the bytes before this packet and the audio they gave: the
         // buffer gets its 5-second size.
         net.setBitrateKbps(int(double(pos) * 8.0 / double(decodedUsec_) * 1000.0 + 0.5));
-        if (std::getenv("TEMBROLA_DEBUG")) std::fprintf(stderr, "bitrate measured: %d\n", net.bitrateKbps());
+        if (std::getenv("TEMBROLA_DEBUG"))
+            std::fprintf(stderr, "bitrate measured: %d\n", net.bitrateKbps());
         drift_ = DriftControl{};
     }
     decodedUsec_ += int64_t(frames) * 1000000 / rate;
     int mode = 0;
     const uint64_t size = net.bufferSize();
-    if (net.connected() && size > 0) mode = drift_.update(double(net.buffered()) / double(size), frames, rate);
+    if (net.connected() && size > 0)
+        mode = drift_.update(double(net.buffered()) / double(size), frames, rate);
 
     const int64_t nowMs = nowUsec() / 1000;
     float v0, v1;
@@ -367,7 +382,8 @@ void Stream::onAudio(const float* data, size_t frames, uint32_t rate, uint32_t c
         }
         const float g = unity ? 1.0f : v0 + (v1 - v0) * float(i) / float(frames);
         for (int k = 0; k < copies; ++k, ++o)
-            for (uint32_t c = 0; c < channels; ++c) block_[o * channels + c] = data[i * channels + c] * g;
+            for (uint32_t c = 0; c < channels; ++c)
+                block_[o * channels + c] = data[i * channels + c] * g;
     }
     {
         std::lock_guard lk(m_);

@@ -10,7 +10,11 @@
 #include <QPalette>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
+#include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <utility>
 
 using namespace spectrum;
 
@@ -29,7 +33,11 @@ SpectrumAnalyser::SpectrumAnalyser(const SpectrumParts& parts, QObject* parent)
     bitmap_.fill(windowColour_);
     screen_ = QImage(size, QImage::Format_RGB32);
     screen_.fill(windowColour_);
+    lastShown_ = QImage(size, QImage::Format_RGB32);
+    lastShown_.fill(windowColour_);
     MaxLevel = graphMaxLevel(size.height());
+    pixels_ = bitmap_.bits();
+    rowBytes_ = bitmap_.bytesPerLine();
     canvas_.begin(&bitmap_);
     canvas_.setFont(font_);
     canvas_.setPen(Qt::black);  // caption characters; everything else is filled rectangles
@@ -39,6 +47,9 @@ SpectrumAnalyser::SpectrumAnalyser(const SpectrumParts& parts, QObject* parent)
 
     p_.PaintBox1->setAttribute(Qt::WA_OpaquePaintEvent);  // the copy covers every pixel
     p_.PaintBox1->installEventFilter(this);
+    // On X11 the frames go straight to the box's own window; if the main window exists
+    // already, that window is made at once.
+    if (blit_.attach(p_.PaintBox1)) watchExposure();
     p_.Timer4->setInterval(17);
     p_.Timer5->setInterval(500);
     connect(p_.Timer4, &QTimer::timeout, this, &SpectrumAnalyser::Timer4Timer);
@@ -61,7 +72,9 @@ SpectrumAnalyser::SpectrumAnalyser(const SpectrumParts& parts, QObject* parent)
 }
 
 // The event filter and the timer and menu connections end with either side by themselves.
-SpectrumAnalyser::~SpectrumAnalyser() { canvas_.end(); }
+SpectrumAnalyser::~SpectrumAnalyser() {
+    canvas_.end();
+}
 
 void SpectrumAnalyser::reseed() {
     rng_.seed(static_cast<std::mt19937::result_type>(
@@ -70,8 +83,7 @@ void SpectrumAnalyser::reseed() {
 
 void SpectrumAnalyser::Timer4Timer() {
     const HSTREAM handle = p_.StreamHandle ? p_.StreamHandle->load() : 0;
-    const bool pauseStop =
-        !p_.ChannelIsActive || p_.ChannelIsActive(handle) != BASS_ACTIVE_PLAYING;
+    const bool pauseStop = !p_.ChannelIsActive || p_.ChannelIsActive(handle) != BASS_ACTIVE_PLAYING;
     // Nothing plays and the last frame already shows every column at 0: the next frame
     // would be the same picture.
     if (pauseStop && quiet_) return;
@@ -87,17 +99,17 @@ void SpectrumAnalyser::Timer4Timer() {
 
 void SpectrumAnalyser::SpectrumRender(bool PauseStop) {
     const int h = bitmap_.height();
-    canvas_.fillRect(bitmap_.rect(), windowColour_);
+    fillBox(0, 0, bitmap_.width(), h, windowColour_.rgb());
     if (PauseStop) FftBuffer.fill(0.0f);
 
     const int specType = p_.Settings->SpecType;
     const bool text = p_.CheckBox1->isChecked();
     const Outline outline = outlineOf(specType);
-    const QColor& pen = outline == Outline::Active  ? activeColour_
-                        : outline == Outline::Black ? QColor(Qt::black)
-                                                    : windowColour_;
-    const QColor& brush = isFilledStyle(specType) ? activeColour_ : windowColour_;
-    const QColor black(Qt::black);
+    const QRgb black = qRgb(0, 0, 0);
+    const QRgb pen = outline == Outline::Active  ? activeColour_.rgb()
+                     : outline == Outline::Black ? black
+                                                 : windowColour_.rgb();
+    const QRgb brush = isFilledStyle(specType) ? activeColour_.rgb() : windowColour_.rgb();
     const int count = BarCount < kMaxBarCount ? BarCount : kMaxBarCount;
     bool allZero = true;
 
@@ -114,22 +126,89 @@ void SpectrumAnalyser::SpectrumRender(bool PauseStop) {
                 canvas_.drawStaticText(QPointF(x, h - peak - CharHeight),
                                        glyphs_[static_cast<size_t>(g)].second);
         } else if (peak > 0) {
-            canvas_.fillRect(QRect(x, h - peak, BarWidth, 1), black);
+            fillBox(x, h - peak, BarWidth, 1, black);
         }
         // Rectangle (x, H − bar)–(x + BarWidth, H), right and bottom edges excluded: a
         // 1-pixel outline in the pen colour around the brush colour.
         if (bar > 0 && BarWidth > 0) {
-            canvas_.fillRect(QRect(x, h - bar, BarWidth, bar), pen);
-            if (BarWidth > 2 && bar > 2)
-                canvas_.fillRect(QRect(x + 1, h - bar + 1, BarWidth - 2, bar - 2), brush);
+            fillBox(x, h - bar, BarWidth, bar, pen);
+            if (BarWidth > 2 && bar > 2) fillBox(x + 1, h - bar + 1, BarWidth - 2, bar - 2, brush);
         }
     }
     quiet_ = PauseStop && allZero;
-    if (box_) box_->update();
+    if (box_ && !(blit_.attached() && present())) box_->update();
+}
+
+// Filled rectangles are written straight into the bitmap's rows: a frame draws over a
+// hundred of them, each a few pixels, where a painter's set-up per call would cost more
+// than the pixels.
+void SpectrumAnalyser::fillBox(int x, int y, int w, int h, QRgb colour) {
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = std::min(x + w, bitmap_.width()), y1 = std::min(y + h, bitmap_.height());
+    for (int row = y0; row < y1; ++row) {
+        auto* p = reinterpret_cast<QRgb*>(pixels_ + std::ptrdiff_t(row) * rowBytes_);
+        std::fill(p + x0, p + std::max(x0, x1), colour);
+    }
+}
+
+namespace {
+
+// Rows [top, bottom) of an RGB32 image that hold a pixel other than the background; an
+// empty range when there is none.
+std::pair<int, int> contentRows(const QImage& img, QRgb background) {
+    const int w = img.width(), h = img.height();
+    auto blank = [&](int y) {
+        const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            if (row[x] != background) return false;
+        return true;
+    };
+    int top = 0;
+    while (top < h && blank(top)) ++top;
+    if (top == h) return {0, 0};
+    int bottom = h;
+    while (bottom > top + 1 && blank(bottom - 1)) --bottom;
+    return {top, bottom};
+}
+
+}  // namespace
+
+bool SpectrumAnalyser::present(bool whole) {
+    const QImage* shown = &bitmap_;
+    if (MirrorOn == 1 || FlipOn == 1) {
+        composeScreen(bitmap_, screen_, MirrorOn == 1, FlipOn == 1);
+        shown = &screen_;
+    }
+    const auto [top, bottom] = contentRows(*shown, windowColour_.rgb());
+    // What the last frame drew has to be wiped as well.
+    int from = top, to = bottom;
+    if (shownBottom_ > shownTop_) {
+        from = top < bottom ? std::min(top, shownTop_) : shownTop_;
+        to = std::max(bottom, shownBottom_);
+    }
+    shownTop_ = top;
+    shownBottom_ = bottom;
+    if (whole) {
+        from = 0;
+        to = shown->height();
+    } else if (from >= to) {
+        return true;  // blank before, blank now
+    }
+    // A frame the same as the one on the screen (a steady sound, bars at rest) is not sent.
+    const size_t offset = size_t(from) * size_t(shown->bytesPerLine());
+    const size_t length = size_t(to - from) * size_t(shown->bytesPerLine());
+    if (!whole && lastShownValid_ &&
+        std::memcmp(lastShown_.constBits() + offset, shown->constBits() + offset, length) == 0)
+        return true;
+    lastShownValid_ = blit_.put(*shown, from, to);
+    if (lastShownValid_)
+        std::memcpy(lastShown_.bits() + offset, shown->constBits() + offset, length);
+    return lastShownValid_;
 }
 
 void SpectrumAnalyser::PaintBox1Paint() {
     if (!box_) return;
+    lastShownValid_ = false;  // the window now shows what this paints, whatever was put before
     QPainter painter(box_.data());
     if (MirrorOn == 1 || FlipOn == 1) {
         composeScreen(bitmap_, screen_, MirrorOn == 1, FlipOn == 1);
@@ -212,14 +291,21 @@ void SpectrumAnalyser::CheckBox1Click() {
 
     switch (p_.Settings->RandInfo) {
         case 0:
-        case 1: caption_ = creditLine(p_.Settings->RandInfo); break;
-        case 2: caption_ = p_.Settings->MyString; break;
-        case 3: caption_ = currencyCaption(); break;
+        case 1:
+            caption_ = creditLine(p_.Settings->RandInfo);
+            break;
+        case 2:
+            caption_ = p_.Settings->MyString;
+            break;
+        case 3:
+            caption_ = currencyCaption();
+            break;
         case 4:
             RandomNote();
             p_.Timer5->start();
             break;
-        default: break;
+        default:
+            break;
     }
     captionChanged();
     const QFontMetrics fm(font_, &bitmap_);  // as the characters are drawn
@@ -238,7 +324,9 @@ void SpectrumAnalyser::RandomNote() {
     captionChanged();
 }
 
-void SpectrumAnalyser::Timer5Timer() { RandomNote(); }
+void SpectrumAnalyser::Timer5Timer() {
+    RandomNote();
+}
 
 void SpectrumAnalyser::setSpectrumCaption(const QString& caption) {
     caption_ = caption;
@@ -275,9 +363,31 @@ void SpectrumAnalyser::qualityClick(int fft) {
     p_.Settings->fft = fft;
 }
 
+void SpectrumAnalyser::watchExposure() {
+    if (!blit_.attached() || !box_ || !box_->windowHandle() || box_->windowHandle() == exposed_)
+        return;
+    if (exposed_) exposed_->removeEventFilter(this);
+    exposed_ = box_->windowHandle();
+    exposed_->installEventFilter(this);
+}
+
 bool SpectrumAnalyser::eventFilter(QObject* watched, QEvent* event) {
+    if (box_ && watched == exposed_ && event->type() == QEvent::Expose) {
+        // The window system lets Qt show the box again from Qt's own copy, which missed every
+        // frame put straight on the window: once Qt is done, the whole picture goes again.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (box_ && !present(true)) box_->update();
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
     if (watched != p_.PaintBox1) return QObject::eventFilter(watched, event);
     switch (event->type()) {
+        case QEvent::WinIdChange:
+            watchExposure();  // the box has a window of its own now, or a new one
+            return false;
         case QEvent::Paint:
             PaintBox1Paint();
             return true;
@@ -290,8 +400,7 @@ bool SpectrumAnalyser::eventFilter(QObject* watched, QEvent* event) {
                 PaintBox1DblClick();
             } else {
                 // A quick second middle or right click arrives as a double-click.
-                PaintBox1MouseDown(me->button(), me->modifiers(),
-                                   me->globalPosition().toPoint());
+                PaintBox1MouseDown(me->button(), me->modifiers(), me->globalPosition().toPoint());
             }
             return true;
         }

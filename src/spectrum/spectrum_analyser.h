@@ -25,6 +25,7 @@
 
 #include "app/settings.h"
 #include "audio/bass.h"
+#include "platform/x11_blit.h"
 #include "spectrum/spectrum_columns.h"
 
 class QAction;
@@ -33,17 +34,18 @@ class QCheckBox;
 class QMenu;
 class QTimer;
 class QWidget;
+class QWindow;
 class TForm1;
 
 struct SpectrumParts {
-    QWidget* PaintBox1 = nullptr;   // 171 × 80, painted only by the analyser
-    QCheckBox* CheckBox1 = nullptr; // invisible; checked = text styles
-    QTimer* Timer4 = nullptr;       // frames, 17 ms; started and stopped with the output
-    QTimer* Timer5 = nullptr;       // note caption, 500 ms
+    QWidget* PaintBox1 = nullptr;        // 171 × 80, painted only by the analyser
+    QCheckBox* CheckBox1 = nullptr;      // invisible; checked = text styles
+    QTimer* Timer4 = nullptr;            // frames, 17 ms; started and stopped with the output
+    QTimer* Timer5 = nullptr;            // note caption, 500 ms
     std::array<QAction*, 4> N53toN56{};  // quality items "Высокое" .. "Низкое"
-    QMenu* PopupMenu1 = nullptr;    // opened by the right button
-    QAction* N7 = nullptr;          // copy-title item, disabled before that menu opens
-    TSettings* Settings = nullptr;  // SpecType, RandInfo, fft, MyString
+    QMenu* PopupMenu1 = nullptr;         // opened by the right button
+    QAction* N7 = nullptr;               // copy-title item, disabled before that menu opens
+    TSettings* Settings = nullptr;       // SpecType, RandInfo, fft, MyString
     const std::atomic<HSTREAM>* StreamHandle = nullptr;
     const QString* WinVersion = nullptr;
     const bool* Reapplying = nullptr;  // settings being applied again
@@ -66,16 +68,16 @@ public:
     ~SpectrumAnalyser() override;
 
     // ---- Handlers and procedures ------------------------------------------------------
-    void Timer4Timer();                    // one frame
-    void Timer5Timer();                    // new notes
-    void SpectrumRender(bool PauseStop);   // one frame into SpectrumBitmap
-    void PaintBox1Paint();                 // one block copy to the screen
-    void PaintBox1DblClick();              // next style
+    void Timer4Timer();                   // one frame
+    void Timer5Timer();                   // new notes
+    void SpectrumRender(bool PauseStop);  // one frame into SpectrumBitmap
+    void PaintBox1Paint();                // one block copy to the screen
+    void PaintBox1DblClick();             // next style
     void PaintBox1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
                             const QPoint& globalPos);
-    void SelectSpecType();                 // applies Settings.SpecType
-    void CheckBox1Click();                 // graph <-> text styles, caption
-    void RandomNote();                     // 19 random notes as caption
+    void SelectSpecType();  // applies Settings.SpecType
+    void CheckBox1Click();  // graph <-> text styles, caption
+    void RandomNote();      // 19 random notes as caption
     void N53Click() { qualityClick(0); }
     void N54Click() { qualityClick(1); }
     void N55Click() { qualityClick(2); }
@@ -108,6 +110,11 @@ private:
     void reseed();
     void captionChanged();  // rebuilds the prepared caption characters
     bool reapplying() const { return p_.Reapplying && *p_.Reapplying; }
+    // The new frame straight to the box's window (only the rows that changed, or all of it);
+    // false: it has to be painted through Qt.
+    bool present(bool whole = false);
+    void watchExposure();  // follows the box's own window, to draw it again when exposed
+    void fillBox(int x, int y, int w, int h, QRgb colour);  // clipped to the bitmap
 
     SpectrumParts p_;
     QPointer<QWidget> box_;  // PaintBox1, which may go first when the window is destroyed
@@ -115,9 +122,11 @@ private:
     QColor windowColour_;
     QColor activeColour_;
     QFont font_;
-    QImage bitmap_;   // SpectrumBitmap, RGB32
-    QImage screen_;   // mirrored/flipped picture, used only while one of them is on
-    QPainter canvas_; // stays on bitmap_ for the analyser's life: no set-up per frame
+    QImage bitmap_;            // SpectrumBitmap, RGB32
+    uchar* pixels_ = nullptr;  // its rows, written directly by fillBox
+    qsizetype rowBytes_ = 0;
+    QImage screen_;    // mirrored/flipped picture, used only while one of them is on
+    QPainter canvas_;  // stays on bitmap_ for the analyser's life: no set-up per frame
     QString caption_;
     // Caption characters prepared once per caption: distinct glyphs and, per column, the
     // glyph it shows.
@@ -125,4 +134,11 @@ private:
     std::array<int, spectrum::kMaxBarCount> glyphOf_{};
     std::mt19937 rng_;
     bool quiet_ = false;  // the last frame drew all-zero columns and nothing changed since
+    // On X11 the frames go straight to the box's own window, and only the rows that hold
+    // something now or held something in the frame before.
+    platform::X11Blit blit_;
+    QPointer<QWindow> exposed_;           // the box's own window, watched for exposure
+    int shownTop_ = 0, shownBottom_ = 0;  // rows off the background in the last frame put
+    QImage lastShown_;                    // what the box's window shows in those rows
+    bool lastShownValid_ = false;         // false until a put succeeds, and after a failed one
 };

@@ -50,14 +50,15 @@ TEST(Fft, SinePeaksAtItsBinWithHalfItsAmplitude) {
         const size_t bin = n / 16;  // a frequency on a bin centre
         const double hz = double(bin) * rate / double(n);
         std::vector<float> s(n), out(n / 2);
-        for (size_t i = 0; i < n; ++i) s[i] = float(0.8 * std::sin(2 * std::numbers::pi * hz * double(i) / rate));
+        for (size_t i = 0; i < n; ++i)
+            s[i] = float(0.8 * std::sin(2 * std::numbers::pi * hz * double(i) / rate));
         hannMagnitudes(s.data(), n, out.data());
         size_t best = 0;
         for (size_t k = 0; k < out.size(); ++k)
             if (out[k] > out[best]) best = k;
         EXPECT_EQ(bin, best) << n;
-        EXPECT_NEAR(0.4, out[bin], 0.01) << n;       // Hann halves a full-scale sine's 1.0
-        EXPECT_LT(out[bin + 8], 0.001) << n;         // far bins stay empty
+        EXPECT_NEAR(0.4, out[bin], 0.01) << n;  // Hann halves a full-scale sine's 1.0
+        EXPECT_LT(out[bin + 8], 0.001) << n;    // far bins stay empty
         EXPECT_LT(out[0], 0.001) << n;
     }
 }
@@ -104,7 +105,10 @@ TEST(FormatSniff, TellsContainersFromTheirFirstBytes) {
     std::vector<uint8_t> oggFlac(28 + 5, 0);
     std::memcpy(oggFlac.data(), "OggS", 4);
     oggFlac[26] = 1;  // one segment
-    std::memcpy(oggFlac.data() + 28, "\x7f" "FLAC", 5);
+    std::memcpy(oggFlac.data() + 28,
+                "\x7f"
+                "FLAC",
+                5);
     std::vector<uint8_t> oggVorbis = oggFlac;
     std::memcpy(oggVorbis.data() + 28, "\x01vorb", 5);
     const std::string html = "  <!DOCTYPE html><html>";
@@ -118,11 +122,14 @@ TEST(FormatSniff, TellsContainersFromTheirFirstBytes) {
     } cases[] = {
         {"mp3 frame", bytes({0xFF, 0xFB, 0x90, 0x64}), "audio/mpeg", Container::Mp3, false},
         {"adts frame", bytes({0xFF, 0xF1, 0x50, 0x80}), "audio/aac", Container::Adts, false},
-        {"id3 then mp3", bytes({'I', 'D', '3', 4, 0, 0, 0, 0, 0, 0, 0xFF, 0xFB}), "", Container::Mp3, false},
-        {"native flac", std::vector<uint8_t>(native.begin(), native.end()), "audio/flac", Container::Flac, true},
+        {"id3 then mp3", bytes({'I', 'D', '3', 4, 0, 0, 0, 0, 0, 0, 0xFF, 0xFB}), "",
+         Container::Mp3, false},
+        {"native flac", std::vector<uint8_t>(native.begin(), native.end()), "audio/flac",
+         Container::Flac, true},
         {"flac in ogg", oggFlac, "application/ogg", Container::Ogg, true},
         {"vorbis in ogg", oggVorbis, "application/ogg", Container::Ogg, false},
-        {"html page", std::vector<uint8_t>(html.begin(), html.end()), "audio/mpeg", Container::Html, false},
+        {"html page", std::vector<uint8_t>(html.begin(), html.end()), "audio/mpeg", Container::Html,
+         false},
         {"mid-frame mp3", bytes({0x12, 0x34}), "audio/mpeg", Container::Mp3, false},
         {"mid-frame aac+", bytes({0x12, 0x34}), "audio/aacp", Container::Adts, false},
         {"unknown", bytes({0x12, 0x34}), "application/octet-stream", Container::Unknown, false},
@@ -137,8 +144,8 @@ TEST(FormatSniff, TellsContainersFromTheirFirstBytes) {
 TEST(DriftControl, CorrectsOnlyWhenTheLevelWandersOffAndStopsNearTheTarget) {
     DriftControl d;
     const uint32_t rate = 44100;
-    const size_t block = 4410;  // 0.1 s
-    EXPECT_EQ(0, d.update(0.5, block, rate));  // target 0.5
+    const size_t block = 4410;                                                     // 0.1 s
+    EXPECT_EQ(0, d.update(0.5, block, rate));                                      // target 0.5
     for (int i = 0; i < 100; ++i) EXPECT_EQ(0, d.update(0.55, block, rate)) << i;  // within band
     int mode = 0;
     for (int i = 0; i < 600 && mode == 0; ++i) mode = d.update(0.9, block, rate);

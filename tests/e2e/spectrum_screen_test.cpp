@@ -1,0 +1,100 @@
+// The spectrum analyser of the real player on the X server: while the fixture's 440 Hz tone
+// plays, the bars on the screen stand where 440 Hz lies and nowhere else, and they keep
+// showing after the window has been hidden into the tray and shown again.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QMap>
+#include <QThread>
+#include <cmath>
+
+#include "app/settings.h"
+#include "player_process.h"
+#include "spectrum/spectrum_columns.h"
+
+namespace {
+
+using e2e::fixtureUp;
+using e2e::mount;
+using e2e::stationFile;
+
+// The analyser's box inside the main window (group box at 7,124; box at 5,15 in it).
+constexpr int kBoxX = 12, kBoxY = 139;
+
+struct Bars {
+    int pixels = 0;             // pixels off the box's background colour
+    int left = -1, right = -1;  // their leftmost and rightmost x
+};
+
+Bars barsOnScreen(const QString& window) {
+    QProcess import;
+    import.start("import", {"-silent", "-window", window, "-crop",
+                            QString("%1x%2+%3+%4")
+                                .arg(spectrum::kBitmapWidth)
+                                .arg(spectrum::kBitmapHeight)
+                                .arg(kBoxX)
+                                .arg(kBoxY),
+                            "+repage", "-depth", "8", "rgb:-"});
+    import.waitForFinished(20000);
+    const QByteArray rgb = import.readAllStandardOutput();
+    Bars b;
+    if (rgb.size() != spectrum::kBitmapWidth * spectrum::kBitmapHeight * 3) return b;
+    // The background is the most common colour.
+    QMap<QByteArray, int> count;
+    for (int i = 0; i < rgb.size(); i += 3) ++count[rgb.mid(i, 3)];
+    QByteArray background;
+    for (auto it = count.begin(); it != count.end(); ++it)
+        if (background.isEmpty() || it.value() > count[background]) background = it.key();
+    for (int i = 0; i < rgb.size(); i += 3) {
+        if (rgb.mid(i, 3) == background) continue;
+        const int x = (i / 3) % spectrum::kBitmapWidth;
+        ++b.pixels;
+        if (b.left < 0 || x < b.left) b.left = x;
+        if (x > b.right) b.right = x;
+    }
+    return b;
+}
+
+Bars waitForBars(const QString& window) {
+    Bars b;
+    for (int i = 0; i < 40 && b.pixels == 0; ++i) {
+        QThread::msleep(250);
+        b = barsOnScreen(window);
+    }
+    return b;
+}
+
+TEST(SpectrumScreen, ATonesBarsStandWhereItsFrequencyLies) {
+    if (!fixtureUp()) GTEST_SKIP() << "needs the end-to-end fixture";
+    // Station 0 starts at launch (the restart marker), the window shown.
+    e2e::PlayerProcess p(
+        {{"StationsBtn/0.ini", stationFile("Tone", "Local MP3", mount("/mp3")).toUtf8()},
+         {"fixplay.tmp", QByteArray("0\r\n")}});
+    ASSERT_FALSE(p.window.isEmpty()) << "no main window";
+    ASSERT_GE(p.waitFor("Playing", "", 0, 20000), 0);
+
+    // Default style and quality: bars 2 pixels wide, a 4096-point transform at 44.1 kHz.
+    const TSettings defaults;
+    const int barWidth = spectrum::graphLayout(defaults.SpecType).barWidth;
+    const double bin = 440.0 * 4096.0 / 44100.0;
+    const int column = int(std::lround(bin)) - spectrum::kFirstBin;
+    // The window spreads a sine over a few neighbouring bins.
+    const int leftmost = spectrum::columnX(barWidth, column - 4);
+    const int rightmost = spectrum::columnX(barWidth, column + 4) + barWidth - 1;
+
+    const Bars b = waitForBars(p.window);
+    ASSERT_GT(b.pixels, 0) << "no bars on the screen";
+    EXPECT_GE(b.left, leftmost);
+    EXPECT_LE(b.right, rightmost);
+
+    // Hidden into the tray and shown again: the box is drawn again, with the same bars.
+    e2e::xdotool({"windowunmap", "--sync", p.window});
+    QThread::msleep(500);
+    e2e::xdotool({"windowmap", "--sync", p.window});
+    const Bars again = waitForBars(p.window);
+    ASSERT_GT(again.pixels, 0) << "no bars after the window came back";
+    EXPECT_GE(again.left, leftmost);
+    EXPECT_LE(again.right, rightmost);
+}
+
+}  // namespace
