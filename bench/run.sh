@@ -11,7 +11,9 @@
 #            MP3 128 kbit/s), tembrola-play at --preload 10; first audible sample and the
 #            silences in the following 30 s.
 # "First audible sample" is the time from the start of the player process to the first
-# non-silent sample on the test sink's monitor (bench/probe.cpp).
+# non-silent sample on the test sink's monitor (bench/probe.cpp). Each round also measures
+# when Icecast's burst reaches a bare socket client (bench/server_floor.py): no player can
+# sound before the first byte of audio arrives.
 set -euo pipefail
 
 build=${1:?usage: bench/run.sh BUILD_DIR}
@@ -105,6 +107,8 @@ stop_live() {
 burst_url="http://127.0.0.1:${ICECAST_PORT}/mp3"
 for ((r = 1; r <= runs; r++)); do
   echo "bench: round $r of $runs"
+  # What the server allows: when its burst reaches a client that only reads.
+  echo "burst server $(python3 "$here/server_floor.py" "$ICECAST_PORT" /mp3)" | tee -a "$results"
   for p in tembrola mpv mpg123 gst ffplay; do
     measure burst "$p" "$burst_url" 50
   done
@@ -148,10 +152,16 @@ out.append("")
 out.append("## Icecast with burst (tembrola-play --preload 50)\n")
 out.append("| player | first audible sample (ms) | CPU over the run (ms) | peak RSS (MB) |")
 out.append("|---|---|---|---|")
-players = ["tembrola", "mpv", "mpg123", "gst", "ffplay"]
+players = ["tembrola", "mpv", "mpg123", "gst", "ffplay"]  # "server" rows are not players
 for p in players:
     if (("burst", p)) not in rows: continue
     out.append(f"| {p} | {fmt(med('burst',p,'first_ms',lambda v:v>=0))} | {fmt(med('burst',p,'cpu_ms'))} | {med('burst',p,'rss_kb')/1024:.1f} |")
+out.append("")
+pos = lambda v: v >= 0
+sf, sh = med("burst", "server", "first_ms", pos), med("burst", "server", "half_ms", pos)
+out.append(f"What the server allows: a bare socket client gets Icecast's first byte of audio {fmt(sf)} ms after "
+           f"connecting and 40,000 bytes (the 50 % threshold) at {fmt(sh)} ms (medians; bench/server_floor.py). "
+           f"Half of mpv's first sound is {fmt(med('burst','mpv','first_ms',pos) / 2)} ms.")
 out.append("")
 out.append("## Real-time source without burst (tembrola-play --preload 10)\n")
 out.append(f"| player | first audible sample (ms) | longest silence in {secs} s (ms) | silences > 50 ms |")

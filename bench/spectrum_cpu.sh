@@ -5,7 +5,8 @@
 # their ratio to bench/spectrum_results.md.
 #
 #   bench/spectrum_cpu.sh BUILD_DIR      (a RelWithDebInfo build with the `tembrola` target;
-#                                         SECONDS_PER_RUN=60 per player and run, RUNS=3)
+#                                         SECONDS_PER_RUN=60 per player and run, RUNS=3,
+#                                         SIGNALS="tone changing")
 #
 # Each player run gets a fresh portable copy of the player in a temporary folder: station
 # button 0 points at the fixture's /mp3 mount (StationsBtn/0.ini) and the restart marker
@@ -16,11 +17,17 @@
 # before it is stopped with SIGTERM (bench/spectrum_measure.py). Before the figure counts, the
 # run checks that the player plays (an uncorked PulseAudio sink input of its process) and that
 # the analyser draws (its box holds bars: pixels off its background colour).
+#
+# Two streams, both MP3 128 kbit/s: the fixture's steady 440 Hz tone (its bars stand still,
+# so most frames equal the one before and are not sent to the X server again), and a
+# changing signal made here (two swept tones, one pulsing), whose bars move every frame as
+# music's do.
 set -euo pipefail
 
 build=${1:?usage: bench/spectrum_cpu.sh BUILD_DIR}
 seconds=${SECONDS_PER_RUN:-60}
 runs=${RUNS:-3}
+signals=${SIGNALS:-tone changing}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 build=$(cd "$build" && pwd)
@@ -40,16 +47,34 @@ trap cleanup EXIT
 "$root/tests/fixture/fixture.sh" start "$fx" >/dev/null
 # shellcheck disable=SC1091
 source "$fx/env.sh"
-sleep 2  # let the sources settle
-url="http://127.0.0.1:${ICECAST_PORT}/mp3"
+
+# The changing signal: a tone sweeping between 100 and 500 Hz (every 2.5 s) and one between
+# 380 and 620 Hz (every 4 s) whose loudness pulses four times a second, within what the
+# analyser shows at its default quality (54 to 667 Hz); MP3 128 kbit/s on its own mount.
+changing="0.35*sin(2*PI*300*t+500*(1-cos(0.8*PI*t)))+0.3*abs(sin(4*PI*t))*sin(2*PI*500*t+480*(1-cos(0.5*PI*t)))"
+setsid timeout 7200 ffmpeg -hide_banner -nostdin -loglevel error -re \
+  -f lavfi -i "aevalsrc=${changing}:s=44100" -ac 2 -c:a libmp3lame -b:a 128k -f mp3 \
+  -ice_name "Changing" -content_type audio/mpeg \
+  "icecast://source:${ICECAST_SOURCE_PASSWORD}@127.0.0.1:${ICECAST_PORT}/changing" \
+  >"$fx/ffmpeg-changing.log" 2>&1 &
+echo $! >> "$fx/pids"
+sleep 3  # let the sources settle
 
 results="$fx/results.txt"
 : > "$results"
-for ((r = 1; r <= runs; r++)); do
-  # Alternate which player goes first, so neither always meets a warmer machine.
-  if ((r % 2)); then order=(tembrola mpv); else order=(mpv tembrola); fi
-  for who in "${order[@]}"; do
-    python3 "$here/spectrum_measure.py" "$who" "$seconds" "$url" "$player" "$fx" | tee -a "$results"
+for signal in $signals; do
+  case $signal in
+    tone) url="http://127.0.0.1:${ICECAST_PORT}/mp3" ;;
+    changing) url="http://127.0.0.1:${ICECAST_PORT}/changing" ;;
+    *) echo "bench: unknown signal $signal" >&2; exit 1 ;;
+  esac
+  for ((r = 1; r <= runs; r++)); do
+    # Alternate which player goes first, so neither always meets a warmer machine.
+    if ((r % 2)); then order=(tembrola mpv); else order=(mpv tembrola); fi
+    for who in "${order[@]}"; do
+      line=$(python3 "$here/spectrum_measure.py" "$who" "$seconds" "$url" "$player" "$fx")
+      echo "$signal $line" | tee -a "$results"
+    done
   done
 done
 
@@ -58,29 +83,35 @@ import datetime, os, platform, statistics, sys
 src, dst, runs, secs = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 rows = {}
 for line in open(src):
-    f = dict(kv.split("=", 1) for kv in line.split()[1:])
-    rows.setdefault(line.split()[0], []).append(float(f["cpu"]))
-t, m = statistics.median(rows["tembrola"]), statistics.median(rows["mpv"])
-ratio = t / m
-runs_t = ", ".join(f"{x:.2f}" for x in rows["tembrola"])
-runs_m = ", ".join(f"{x:.2f}" for x in rows["mpv"])
+    signal, who, *kv = line.split()
+    f = dict(x.split("=", 1) for x in kv)
+    rows.setdefault(signal, {}).setdefault(who, []).append(float(f["cpu"]))
+names = {"tone": "steady 440 Hz tone (/mp3)", "changing": "changing signal (/changing)"}
+table, singles = [], []
 print()
-print(f"{'player':<34}{'CPU s (median)':>16}   runs")
-print(f"{'tembrola, analyser at 59 frames/s':<34}{t:>16.2f}   {runs_t}")
-print(f"{'mpv --no-video --no-config':<34}{m:>16.2f}   {runs_m}")
-print(f"ratio tembrola / mpv: {ratio:.2f} (target: at most 1.0, {'met' if ratio <= 1.0 else 'not met'})")
+for signal, by in rows.items():
+    t, m = statistics.median(by["tembrola"]), statistics.median(by["mpv"])
+    ratio = t / m
+    met = "yes" if ratio <= 1.0 else "no"
+    print(f"{signal:<10} tembrola {t:.2f} s, mpv {m:.2f} s, ratio {ratio:.2f} (target at most 1.0: {met})")
+    table.append(f"| CPU seconds over {secs} s, {names.get(signal, signal)} | {t:.2f} | {m:.2f} | {ratio:.2f} | at most 1.0 | {met} |\n")
+    singles.append(f"- {names.get(signal, signal)}: tembrola "
+                   + ", ".join(f"{x:.2f}" for x in by["tembrola"]) + "; mpv "
+                   + ", ".join(f"{x:.2f}" for x in by["mpv"]) + "\n")
 cpu = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo") if l.startswith("model name")), "?")
 with open(dst, "w") as out:
     out.write("# Spectrum analyser: CPU of the whole player against mpv\n\n")
     out.write(f"- Date: {datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC\n")
     out.write(f"- Machine: {cpu}, {os.cpu_count()} cores, Linux {platform.release()}\n")
-    out.write(f"- Command: `bench/spectrum_cpu.sh BUILD_DIR` ({runs} interleaved runs of {secs} s each, medians)\n")
-    out.write("- Stream: local Icecast /mp3 (MP3 128 kbit/s, 44.1 kHz stereo), PulseAudio null sink, Xvfb\n")
+    out.write(f"- Command: `bench/spectrum_cpu.sh BUILD_DIR` ({runs} interleaved runs of {secs} s each per stream, medians)\n")
+    out.write("- Streams: local Icecast, MP3 128 kbit/s, 44.1 kHz stereo: the fixture's steady 440 Hz tone, and a "
+              "changing signal (two swept tones, one pulsing) whose bars move every frame; PulseAudio null sink, Xvfb\n")
     out.write("- tembrola: the real binary, portable copy, station button 0 started at launch, window shown, "
               "spectrum analyser drawing every 17 ms\n")
-    out.write("- mpv: `mpv --no-video --no-config --no-terminal --ao=pulse URL`\n")
+    out.write("- mpv: `mpv --no-video --no-config --no-terminal --ao=pulse URL`, the same stream\n")
     out.write("- CPU: user + system seconds of all threads from /proc/PID/stat, start of process to the end of the period\n\n")
     out.write("| measure | tembrola | mpv --no-video | ratio | target | met |\n|---|---|---|---|---|---|\n")
-    out.write(f"| CPU seconds over {secs} s | {t:.2f} | {m:.2f} | {ratio:.2f} | at most 1.0 | {'yes' if ratio <= 1.0 else 'no'} |\n\n")
-    out.write(f"Single runs: tembrola {runs_t}; mpv {runs_m}.\n")
+    out.writelines(table)
+    out.write("\nSingle runs:\n\n")
+    out.writelines(singles)
 PY

@@ -87,6 +87,12 @@ void SpectrumAnalyser::Timer4Timer() {
     // Nothing plays and the last frame already shows every column at 0: the next frame
     // would be the same picture.
     if (pauseStop && quiet_) return;
+    // The window was shown and is now hidden (in the tray, say): nobody sees the frames, and a
+    // radio left on all day spends most of its time so.
+    if (box_) {
+        const QWidget* window = box_->window();
+        if (!window->isVisible() && window->testAttribute(Qt::WA_WState_ExplicitShowHide)) return;
+    }
     // A failed read leaves the buffer as it was.
     if (p_.ChannelGetData && handle != 0)
         p_.ChannelGetData(handle, FftBuffer.data(), fftFlag(p_.Settings->fft));

@@ -61,7 +61,9 @@ DWORD fakeGetData(DWORD handle, void* buffer, DWORD length) {
     std::memcpy(buffer, g_fft.data(), floats * sizeof(float));
     return static_cast<DWORD>(floats * sizeof(float));
 }
-DWORD fakeIsActive(DWORD handle) { return handle ? g_active : BASS_ACTIVE_STOPPED; }
+DWORD fakeIsActive(DWORD handle) {
+    return handle ? g_active : BASS_ACTIVE_STOPPED;
+}
 
 const QRgb kActive = qRgb(208, 97, 43);
 const QRgb kBlack = qRgb(0, 0, 0);
@@ -121,8 +123,8 @@ struct Rig {
     }
 
     void mouse(QEvent::Type type, Qt::MouseButton button, Qt::KeyboardModifiers mods = {}) {
-        QMouseEvent e(type, QPointF(10, 10), paintBox->mapToGlobal(QPointF(10, 10)), button,
-                      button, mods);
+        QMouseEvent e(type, QPointF(10, 10), paintBox->mapToGlobal(QPointF(10, 10)), button, button,
+                      mods);
         QCoreApplication::sendEvent(paintBox, &e);
     }
 };
@@ -177,7 +179,7 @@ TEST(SpectrumWidget, FilledStyleAndQuality) {
     const QRgb bg = rig.windowRgb();
     expectPicture(rig.screen(), [&](int x, int y) -> QRgb {
         if (x < 40 || x > 42 || y < H - 50) return bg;
-        if (y == H - 50) return kBlack;                              // peak line
+        if (y == H - 50) return kBlack;                                      // peak line
         if (x == 40 || x == 42 || y == H - 49 || y == H - 1) return kBlack;  // outline
         return kActive;
     });
@@ -231,6 +233,24 @@ TEST(SpectrumWidget, ColumnsFallWhenNothingPlays) {
     g_reads = 0;
     rig.frames(3);
     EXPECT_EQ(0, g_reads);
+}
+
+// A window hidden after it was shown (into the tray) costs no transform and no drawing; shown
+// again, the frames go on.
+TEST(SpectrumWidget, HiddenWindowSkipsFrames) {
+    Rig rig(2);
+    g_active = BASS_ACTIVE_PLAYING;
+    g_fft.fill(0.0f);
+    g_fft[5] = 0.2f;
+    rig.window.hide();
+    g_reads = 0;
+    rig.frames(3);
+    EXPECT_EQ(0, g_reads);
+    EXPECT_EQ(0, rig.an->PeakLevel[0]);
+    rig.window.show();
+    rig.frames(1);
+    EXPECT_EQ(1, g_reads);
+    EXPECT_EQ(78, rig.an->PeakLevel[0]);
 }
 
 // Double-clicks step through the styles; 18 leads to 1 and out of the text styles, where
@@ -307,8 +327,7 @@ TEST(SpectrumWidget, CaptionModesAndReapply) {
     EXPECT_TRUE(rig.timer5.isActive());
     rig.an->Timer5Timer();
     ASSERT_EQ(19, rig.an->SpectrumCaption().size());
-    for (QChar c : rig.an->SpectrumCaption())
-        EXPECT_TRUE(c == QChar(0x266A) || c == QChar(0x266B));
+    for (QChar c : rig.an->SpectrumCaption()) EXPECT_TRUE(c == QChar(0x266A) || c == QChar(0x266B));
     EXPECT_EQ(19, rig.an->BarCount);
 
     rig.reapplying = true;
@@ -363,7 +382,8 @@ TEST(SpectrumWidget, FramesAllocateNothing) {
     ASSERT_FALSE(probe.isEmpty());
     for (int type : {1, 4, 12, 6}) {
         Rig rig(type);
-        for (int i = 0; i < 100; ++i) g_fft[static_cast<size_t>(i)] = 0.002f * static_cast<float>(i % 37);
+        for (int i = 0; i < 100; ++i)
+            g_fft[static_cast<size_t>(i)] = 0.002f * static_cast<float>(i % 37);
         rig.frames(5);  // warm: first paint-engine and glyph set-up
         g_allocations = 0;
         g_countAllocations = true;
@@ -406,8 +426,8 @@ TEST(SpectrumWidget, AttachesToTheMainWindow) {
 
     form.PaintBox1->setEnabled(true);
     QMouseEvent right(QEvent::MouseButtonPress, QPointF(5, 5),
-                      form.PaintBox1->mapToGlobal(QPointF(5, 5)), Qt::RightButton,
-                      Qt::RightButton, {});
+                      form.PaintBox1->mapToGlobal(QPointF(5, 5)), Qt::RightButton, Qt::RightButton,
+                      {});
     QCoreApplication::sendEvent(form.PaintBox1, &right);
     EXPECT_FALSE(form.N[7]->isEnabled());
     EXPECT_TRUE(form.PopupMenu1->isVisible());
