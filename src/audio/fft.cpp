@@ -76,10 +76,32 @@ void hannMagnitudes(const float* samples, size_t n, float* out) {
         re[r] = samples[2 * i] * w[2 * i];
         im[r] = samples[2 * i + 1] * w[2 * i + 1];
     }
-    // Iterative radix-2 butterflies over the m complex values.
+    // Iterative radix-2 butterflies over the m complex values. The first two stages have the
+    // twiddle factors 1 and −i only: they run together, without multiplications.
     const float* twRe = plan.stageRe.data();
     const float* twIm = plan.stageIm.data();
-    for (size_t len = 2; len <= m; len <<= 1) {
+    size_t first = 2;
+    if (m >= 4) {
+        for (size_t i = 0; i < m; i += 4) {
+            const float b0r = re[i] + re[i + 1], b0i = im[i] + im[i + 1];
+            const float b1r = re[i] - re[i + 1], b1i = im[i] - im[i + 1];
+            const float b2r = re[i + 2] + re[i + 3], b2i = im[i + 2] + im[i + 3];
+            const float b3r = re[i + 2] - re[i + 3], b3i = im[i + 2] - im[i + 3];
+            re[i] = b0r + b2r;
+            im[i] = b0i + b2i;
+            re[i + 2] = b0r - b2r;
+            im[i + 2] = b0i - b2i;
+            // b3 × (−i) = (b3i, −b3r)
+            re[i + 1] = b1r + b3i;
+            im[i + 1] = b1i - b3r;
+            re[i + 3] = b1r - b3i;
+            im[i + 3] = b1i + b3r;
+        }
+        first = 8;
+        twRe += 3;  // the stages of length 2 and 4 have one and two factors
+        twIm += 3;
+    }
+    for (size_t len = first; len <= m; len <<= 1) {
         const size_t half = len / 2;
         for (size_t i = 0; i < m; i += len) {
             float* __restrict aRe = re + i;

@@ -14,8 +14,9 @@ namespace audio {
 namespace {
 
 constexpr uint32_t kOutputLatencyMs = 400;
-constexpr size_t kBatchMs = 50;         // audio gathered before a write to the output
-constexpr size_t kHistorySize = 65536;  // power of two, above 8192 + the output latency
+constexpr size_t kLeadingSilenceMs = 150;  // decoder warm-up dropped at the start, at most
+constexpr size_t kBatchMs = 50;            // audio gathered before a write to the output
+constexpr size_t kHistorySize = 65536;     // power of two, above 8192 + the output latency
 constexpr size_t kMaxMetaTexts = 64;
 constexpr int64_t kMeasureUsec = 4000000;  // audio decoded before the bitrate is measured
 
@@ -95,6 +96,14 @@ bool waitForStreamThreads(int timeoutMs) {
     std::unique_lock lk(sh.threadsM);
     return sh.threadsCv.wait_for(lk, std::chrono::milliseconds(timeoutMs),
                                  [&sh] { return sh.threads == 0; });
+}
+
+size_t silentFrames(const float* data, size_t frames, uint32_t channels, size_t limit) {
+    size_t n = 0;
+    for (; n < frames && n < limit; ++n)
+        for (uint32_t c = 0; c < channels; ++c)
+            if (data[n * channels + c] != 0.0f) return n;
+    return n;
 }
 
 int DriftControl::update(double level, size_t frames, uint32_t rate) {
@@ -357,6 +366,19 @@ void Stream::onAudio(const float* data, size_t frames, uint32_t rate, uint32_t c
         drift_ = DriftControl{};
     }
     decodedUsec_ += int64_t(frames) * 1000000 / rate;
+    if (leadingSilence_) {
+        // A stream joined in the middle begins with frames the decoder cannot rebuild (an MP3
+        // frame's bit reservoir lies in frames sent before the join) and gives as digital
+        // silence. Up to kLeadingSilenceMs of exact zeros at the very start are not played:
+        // the first thing heard is the station.
+        const size_t limit = size_t(rate) * kLeadingSilenceMs / 1000;
+        const size_t skip = silentFrames(data, frames, channels, limit - leadingDropped_);
+        leadingDropped_ += skip;
+        if (skip < frames || leadingDropped_ >= limit) leadingSilence_ = false;
+        data += skip * channels;
+        frames -= skip;
+        if (frames == 0) return;
+    }
     int mode = 0;
     const uint64_t size = net.bufferSize();
     if (net.connected() && size > 0)

@@ -38,6 +38,10 @@ struct Connection {
     Sniffed sniffed;
 };
 
+// Frames of exact digital silence (every channel 0) at the start of interleaved audio, at
+// most `limit`.
+size_t silentFrames(const float* data, size_t frames, uint32_t channels, size_t limit);
+
 // Keeps the network buffer level near where playback started: when the smoothed level
 // wanders off by more than a band, one frame in every 1000 is dropped (buffer too full)
 // or repeated (running low) until it is back. Pure logic, fed with buffer levels.
@@ -103,12 +107,12 @@ private:
         int64_t usec;  // output time from which the audio after the block is heard
     };
     void run();
-    void onAudio(const float* data, size_t frames, uint32_t rate, uint32_t channels,
-                 uint64_t pos, class PulseStream& out);
+    void onAudio(const float* data, size_t frames, uint32_t rate, uint32_t channels, uint64_t pos,
+                 class PulseStream& out);
     void flush(class PulseStream& out);
     void placeMeta(uint64_t pos);
     void fireDueMeta(int64_t playedUsec, bool all);
-    void applyMeta(const std::string& text);  // lock held
+    void applyMeta(const std::string& text);                                    // lock held
     void rememberSamples(const float* data, size_t frames, uint32_t channels);  // lock held
 
     const DWORD handle_;
@@ -137,17 +141,19 @@ private:
     std::deque<Scheduled> scheduled_;
     // Spectrum history: the last samples written to the output, mono, and the output clock.
     std::vector<float> history_;
-    uint64_t historyFrames_ = 0;      // frames written to the current output
+    uint64_t historyFrames_ = 0;  // frames written to the current output
     uint32_t historyRate_ = 0;
     int64_t measuredPlayedUsec_ = 0;  // play position last read from the output...
     int64_t measuredAtUsec_ = 0;      // ...and when (steady clock)
     bool outputRunning_ = false;
     // Only touched by the decoding thread.
-    int64_t writtenUsec_ = 0;         // output time written so far, over all outputs
-    int64_t outputBaseUsec_ = 0;      // writtenUsec_ when the current output was opened
-    uint64_t outputFrames_ = 0;       // frames handed to the current output (or pending)
-    size_t pendingFrames_ = 0;        // frames in block_ not yet written
-    int64_t decodedUsec_ = 0;        // audio decoded so far
+    int64_t writtenUsec_ = 0;     // output time written so far, over all outputs
+    int64_t outputBaseUsec_ = 0;  // writtenUsec_ when the current output was opened
+    uint64_t outputFrames_ = 0;   // frames handed to the current output (or pending)
+    size_t pendingFrames_ = 0;    // frames in block_ not yet written
+    bool leadingSilence_ = true;  // still at the start: digital silence is skipped
+    size_t leadingDropped_ = 0;   // frames skipped so far
+    int64_t decodedUsec_ = 0;     // audio decoded so far
     DriftControl drift_;
     size_t driftCount_ = 0;
     std::vector<float> block_;

@@ -90,6 +90,26 @@ TEST(Fft, MatchesADirectTransformInEveryBin) {
     }
 }
 
+// The decoder's warm-up silence at the start of a joined stream: exact zeros only, every
+// channel, never beyond the limit.
+TEST(LeadingSilence, CountsExactZeroFramesUpToTheLimit) {
+    struct Case {
+        std::vector<float> stereo;
+        size_t limit;
+        size_t expected;
+    } cases[] = {
+        {{0, 0, 0, 0, 0.5f, 0.5f, 0, 0}, 10, 2},  // sound from the third frame
+        {{0, 0, 0, 0.001f, 0, 0}, 10, 1},         // one channel is enough to be heard
+        {{1e-30f, 0, 0, 0}, 10, 0},               // quiet is not silent
+        {{0, 0, 0, 0, 0, 0}, 10, 3},              // all silent: the whole block
+        {{0, 0, 0, 0, 0, 0}, 2, 2},               // but never past the limit
+        {{}, 10, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, silentFrames(c.stereo.data(), c.stereo.size() / 2, 2, c.limit))
+            << c.stereo.size() << " samples, limit " << c.limit;
+}
+
 TEST(Fft, SilenceGivesZeros) {
     std::vector<float> s(1024, 0.0f), out(512, 1.0f);
     hannMagnitudes(s.data(), s.size(), out.data());
