@@ -105,7 +105,10 @@ bool X11Blit::prepareWindow() {
 
 bool X11Blit::put(const QImage& image, int top, int bottom) {
     if (!widget_ || !widget_->isVisible()) return true;  // nothing to show it on
-    if (image.format() != QImage::Format_RGB32 || image.size() != widget_->size()) return false;
+    // A scaled screen has more device pixels than the image: Qt scales it, we do not.
+    if (image.format() != QImage::Format_RGB32 || image.size() != widget_->size() ||
+        widget_->devicePixelRatioF() != 1.0)
+        return false;
     if (static_cast<uint32_t>(widget_->internalWinId()) != window_ && !prepareWindow()) {
         window_ = static_cast<uint32_t>(widget_->internalWinId());  // asks once per window
         return false;

@@ -4,8 +4,9 @@
 // paint event, no flush of the top-level window). For a small box that changes 59 times a
 // second this is most of the cost of showing it.
 //
-// It works only on X11 with a 24- or 32-bit TrueColor window in the usual pixel layout;
-// attach() tells whether it can, and a caller that gets false keeps painting through Qt.
+// It works only on X11 with a 24- or 32-bit TrueColor window in the usual pixel layout and
+// an unscaled screen; attach() and put() tell whether it can, and a caller that gets false
+// paints through Qt.
 #include <cstdint>
 
 class QImage;
