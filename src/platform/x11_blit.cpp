@@ -109,10 +109,8 @@ bool X11Blit::put(const QImage& image, int top, int bottom) {
     if (image.format() != QImage::Format_RGB32 || image.size() != widget_->size() ||
         widget_->devicePixelRatioF() != 1.0)
         return false;
-    if (static_cast<uint32_t>(widget_->internalWinId()) != window_ && !prepareWindow()) {
-        window_ = static_cast<uint32_t>(widget_->internalWinId());  // asks once per window
+    if (static_cast<uint32_t>(widget_->internalWinId()) != window_ && !prepareWindow())
         return false;
-    }
     if (!gc_) return false;
     auto* c = static_cast<xcb_connection_t*>(connection_);
     top = std::max(top, 0);

@@ -7,10 +7,11 @@
 // It works only on X11 with a 24- or 32-bit TrueColor window in the usual pixel layout and
 // an unscaled screen; attach() and put() tell whether it can, and a caller that gets false
 // paints through Qt.
+#include <QPointer>
+#include <QWidget>
 #include <cstdint>
 
 class QImage;
-class QWidget;
 
 namespace platform {
 
@@ -32,9 +33,11 @@ public:
     bool put(const QImage& image, int top, int bottom);
 
 private:
-    bool prepareWindow();  // (re)reads depth and makes the graphics context of the window
+    // Remembers the widget's current window and, when images can be put on it, reads its
+    // depth and makes its graphics context; asked once per window.
+    bool prepareWindow();
 
-    QWidget* widget_ = nullptr;
+    QPointer<QWidget> widget_;    // the box may be destroyed before its analyser
     void* connection_ = nullptr;  // xcb_connection_t, owned by Qt
     uint32_t window_ = 0;
     uint32_t gc_ = 0;
