@@ -12,11 +12,14 @@ BUILD_PACKAGES=(
   libcurl4-openssl-dev libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libmpg123-dev
   libpulse-dev libzip-dev libx11-dev libxcb1-dev
 )
-RUN_PACKAGES=(pulseaudio-utils xdg-utils)
+# The window is laid out for Liberation Sans (metric-compatible with the small sans face it
+# was drawn for); Qt's own translations give standard buttons and dialogs the user's language.
+RUN_PACKAGES=(pulseaudio-utils xdg-utils fonts-liberation qt6-translations-l10n)
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev
   xvfb xauth xdotool x11-utils pulseaudio pulseaudio-utils trayer dbus dbus-x11
   icecast2 ffmpeg sox python3 curl imagemagick
+  fonts-liberation qt6-translations-l10n
 )
 
 want=("${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}")

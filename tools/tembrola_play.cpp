@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "audio/bass.h"
+#include "titles/title_cut.h"
 
 namespace {
 
@@ -20,17 +21,21 @@ std::atomic<bool> gStop{false};
 std::mutex gOut;
 HSTREAM gStream = 0;
 
-void onSignal(int) { gStop = true; }
+void onSignal(int) {
+    gStop = true;
+}
 
 const auto gStart = std::chrono::steady_clock::now();
-const bool gTimes = std::getenv("TEMBROLA_PLAY_TIMES") != nullptr;  // prefix lines with ms since start
+const bool gTimes =
+    std::getenv("TEMBROLA_PLAY_TIMES") != nullptr;  // prefix lines with ms since start
 
 void say(const std::string& line) {
     std::lock_guard lk(gOut);
     if (gTimes)
-        std::fprintf(stdout, "%6lld ", (long long)std::chrono::duration_cast<std::chrono::milliseconds>(
-                                            std::chrono::steady_clock::now() - gStart)
-                                            .count());
+        std::fprintf(stdout, "%6lld ",
+                     (long long)std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - gStart)
+                         .count());
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
@@ -51,27 +56,15 @@ void CALLBACK_download(const void* buffer, DWORD length, void*) {
     }
 }
 
-// The title field: from after "StreamTitle=" and its quote up to the first ';', which with
-// the character before it (the closing quote) is dropped.
-bool titleOf(const char* meta, std::string& title) {
-    if (!meta) return false;
-    const char* p = std::strstr(meta, "StreamTitle=");
-    if (!p) return false;
-    p += std::strlen("StreamTitle=");
-    if (*p) ++p;
-    const char* end = std::strchr(p, ';');
-    std::string t = end ? std::string(p, end) : std::string(p);
-    if (end && !t.empty()) t.pop_back();
-    title = t;
-    return true;
-}
-
 void printTitle(HSTREAM h) {
-    std::string t;
-    if (titleOf(BASS_ChannelGetTags(h, BASS_TAG_META), t)) say("title: " + t);
+    const char* meta = BASS_ChannelGetTags(h, BASS_TAG_META);
+    if (!meta) return;
+    if (const auto title = titles::cutStreamTitle(meta)) say("title: " + std::string(*title));
 }
 
-void onMeta(HSYNC, DWORD channel, DWORD, void*) { printTitle(channel); }
+void onMeta(HSYNC, DWORD channel, DWORD, void*) {
+    printTitle(channel);
+}
 
 int usage() {
     std::fprintf(stderr, "usage: tembrola-play [--preload PERCENT] URL\n");
@@ -138,7 +131,8 @@ int main(int argc, char** argv) {
     gStream = h;
     BASS_CHANNELINFO info{};
     if (BASS_ChannelGetInfo(h, &info))
-        say("opened: " + kind + " " + std::to_string(info.freq) + " Hz " + std::to_string(info.chans) + " ch");
+        say("opened: " + kind + " " + std::to_string(info.freq) + " Hz " +
+            std::to_string(info.chans) + " ch");
 
     // Pre-buffer: until the buffered share exceeds the threshold or the download ended.
     int shown = -1;

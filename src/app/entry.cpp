@@ -5,17 +5,23 @@
 #include <QPushButton>
 #include <memory>
 
+#include "app/qt_translations.h"
 #include "app/tform1.h"
 #include "platform/single_instance.h"
 
+std::unique_ptr<QMessageBox> makeAnotherCopyQuestion() {
+    auto box = std::make_unique<QMessageBox>(
+        QMessageBox::Warning, QStringLiteral(" Внимание!"),
+        QStringLiteral("Одна или несколько копий\nпрограммы уже работают.\n"
+                       "Запустить ещё одну?"),
+        QMessageBox::Yes | QMessageBox::No);
+    box->setDefaultButton(QMessageBox::No);
+    box->setEscapeButton(QMessageBox::No);
+    return box;
+}
+
 bool askToStartAnotherCopy() {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral(" Внимание!"),
-                    QStringLiteral("Одна или несколько копий\nпрограммы уже работают.\n"
-                                   "Запустить ещё одну?"),
-                    QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(QMessageBox::No);
-    box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return makeAnotherCopyQuestion()->exec() == QMessageBox::Yes;
 }
 
 int tembrolaMain(int argc, char** argv) {
@@ -32,6 +38,7 @@ int tembrolaMain(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
 
     QApplication app(argc, argv);
+    installQtTranslations();
     if (another && !askToStartAnotherCopy()) {
         instance.release();
         return 0;

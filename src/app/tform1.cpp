@@ -1,20 +1,23 @@
 // The main window's lifecycle: the creation sequence, close requests, destruction, the exit
 // and stop command, the self-restart and the two small file helpers.
 #include "app/tform1.h"
-#include "spectrum/spectrum_analyser.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QShowEvent>
 #include <QStandardPaths>
+#include <QUrl>
 #include <exception>
 
 #include "app/identity.h"
+#include "platform/default_app.h"
 #include "platform/skip_taskbar.h"
+#include "spectrum/spectrum_analyser.h"
 #include "titles/form_titles_host.h"
 #include "titles/titles_controller.h"
 
@@ -305,27 +308,25 @@ bool TForm1::FixPlayExists() const {
 
 void TForm1::OpenWithDefault(const QString& file, const QString& mimeType) {
     // The file is always handed over as an absolute path (never read as an option), and
-    // every program is started directly, without a shell.
+    // the desktop's default application for the type is started directly, without a shell.
     const QString path = QFileInfo(file).absoluteFilePath();
-    QString desktopId;
-    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-    if (!xdgMime.isEmpty()) {
-        QProcess q;
-        q.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), mimeType});
-        if (q.waitForFinished(3000))
-            desktopId = QString::fromLocal8Bit(q.readAllStandardOutput()).trimmed();
-        if (q.state() != QProcess::NotRunning) q.kill(), q.waitForFinished(1000);
+    const defaultapp::XdgPaths xdg = defaultapp::XdgPaths::fromEnvironment();
+    if (const auto app = defaultapp::findDefaultApplication(mimeType, xdg)) {
+        std::optional<QStringList> command = defaultapp::commandLine(*app, path);
+        // A console program (a text editor such as vim) runs in the system's terminal.
+        if (command && app->terminal) {
+            const QString terminal =
+                QStandardPaths::findExecutable(QStringLiteral("x-terminal-emulator"));
+            if (terminal.isEmpty())
+                command.reset();
+            else
+                command = QStringList{terminal, QStringLiteral("-e")} + *command;
+        }
+        if (command) {
+            const QString program = command->takeFirst();
+            if (QProcess::startDetached(program, *command)) return;
+        }
     }
-    if (!desktopId.isEmpty() && desktopId.endsWith(QLatin1String(".desktop"))) {
-        const QString desktopFile =
-            QStandardPaths::locate(QStandardPaths::ApplicationsLocation, desktopId);
-        const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
-        if (!desktopFile.isEmpty() && !gio.isEmpty() &&
-            QProcess::startDetached(gio, {QStringLiteral("launch"), desktopFile, path}))
-            return;
-        const QString gtkLaunch = QStandardPaths::findExecutable(QStringLiteral("gtk-launch"));
-        if (!gtkLaunch.isEmpty() && QProcess::startDetached(gtkLaunch, {desktopId, path})) return;
-    }
-    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (!xdgOpen.isEmpty()) QProcess::startDetached(xdgOpen, {path});
+    // No usable default: the file is opened by its own type.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }

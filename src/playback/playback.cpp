@@ -107,6 +107,9 @@ void installPlayback(TForm1& f) {
         c->installEventFilter(&s);
     }
     if (f.Memo1) f.Memo1->viewport()->installEventFilter(&s);
+    // The sleep-timer labels answer the right button like the station label.
+    for (QLabel* c : {f.Label5, f.Label16})
+        if (c) c->installEventFilter(&s);
 
     // The settings may have set the sliders before the handlers were connected.
     if (f.TrackBar1) f.RadioVolume = f.TrackBar1->value() / 100.0f;
@@ -189,10 +192,12 @@ bool PlaybackState::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
 
-    // Right button on the title areas opens the main menu; the copy command is offered
-    // only for a title that may be copied.
+    // Right button on the title areas and the sleep-timer labels opens the main menu; the
+    // copy command is offered only for a title that may be copied.
     const bool memo = f.Memo1 && watched == f.Memo1->viewport();
-    if ((watched == f.Label3 || watched == f.Label4 || memo) && type == QEvent::MouseButtonPress) {
+    const bool titleArea = watched == f.Label3 || watched == f.Label4 || watched == f.Label5 ||
+                           watched == f.Label16 || memo;
+    if (titleArea && type == QEvent::MouseButtonPress) {
         if (memo && !right) return true;  // the left button is cancelled silently
         if (!right) return false;
         const bool excluded = hook::IsExcludedTitle(f);

@@ -233,7 +233,10 @@ void SpectrumAnalyser::PaintBox1DblClick() {
 void SpectrumAnalyser::PaintBox1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
                                           const QPoint& globalPos) {
     if (button == Qt::RightButton) {
-        if (p_.N7) p_.N7->setEnabled(false);
+        if (p_.DisableCopy)
+            p_.DisableCopy();
+        else if (p_.N7)
+            p_.N7->setEnabled(false);
         if (p_.PopupMenu1) p_.PopupMenu1->popup(globalPos);
     } else if (button == Qt::MiddleButton) {
         if (modifiers & Qt::ControlModifier)

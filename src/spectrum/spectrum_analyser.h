@@ -19,6 +19,7 @@
 #include <QString>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -45,7 +46,10 @@ struct SpectrumParts {
     std::array<QAction*, 4> N53toN56{};  // quality items "Высокое" .. "Низкое"
     QMenu* PopupMenu1 = nullptr;         // opened by the right button
     QAction* N7 = nullptr;               // copy-title item, disabled before that menu opens
-    TSettings* Settings = nullptr;       // SpecType, RandInfo, fft, MyString
+    // Disables the copy-title item with its picture, as the window's other right clicks do;
+    // when empty only N7 itself is disabled.
+    std::function<void()> DisableCopy;
+    TSettings* Settings = nullptr;  // SpecType, RandInfo, fft, MyString
     const std::atomic<HSTREAM>* StreamHandle = nullptr;
     const QString* WinVersion = nullptr;
     const bool* Reapplying = nullptr;  // settings being applied again

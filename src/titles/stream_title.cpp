@@ -1,18 +1,13 @@
 #include "titles/stream_title.h"
 
 #include "platform/codepage.h"
+#include "titles/title_cut.h"
 
 std::optional<QByteArray> cutStreamTitle(const QByteArray& metadata) {
-    static const QByteArray key = "StreamTitle=";
-    const qsizetype at = metadata.indexOf(key);
-    if (at < 0) return std::nullopt;
-    // The character after "StreamTitle=" is the opening quote.
-    const qsizetype start = qMin(at + key.size() + 1, metadata.size());
-    const qsizetype close = metadata.indexOf("';", start);
-    if (close >= 0) return metadata.mid(start, close - start);
-    QByteArray rest = metadata.mid(start);
-    if (rest.endsWith('\'')) rest.chop(1);
-    return rest;
+    const auto title =
+        titles::cutStreamTitle(std::string_view(metadata.constData(), size_t(metadata.size())));
+    if (!title) return std::nullopt;
+    return QByteArray(title->data(), qsizetype(title->size()));
 }
 
 QString decodeStreamText(const QByteArray& bytes, bool ansi) {

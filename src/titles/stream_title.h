@@ -7,9 +7,7 @@
 
 class TForm1;
 
-// The value of StreamTitle, still as 8-bit bytes: from after its opening quote up to the
-// "';" that closes it; without a closing "';" up to the end of the text, less a trailing
-// "'". No value (nullopt) when the metadata has no "StreamTitle=" (case-sensitive).
+// The value of StreamTitle, still as 8-bit bytes (titles::cutStreamTitle of title_cut.h).
 std::optional<QByteArray> cutStreamTitle(const QByteArray& metadata);
 
 // Text of a title or station name: Windows-1251 when ansi, else UTF-8.

@@ -3,13 +3,13 @@
 // heard, unopenable stations give their error codes, and a stream that closes or stalls ends
 // the program with status 0.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <thread>
-#include <unistd.h>
 
 #include "child_process.h"
 #include "mini_http_server.h"
@@ -26,15 +26,16 @@ std::string icecast(const std::string& path) {
     return "http://127.0.0.1:" + testpaths::env("ICECAST_PORT") + path;
 }
 
-#define REQUIRE_FIXTURE()                                                     \
-    do {                                                                      \
+#define REQUIRE_FIXTURE()                                                         \
+    do {                                                                          \
         if (testpaths::env("ICECAST_PORT").empty()) GTEST_SKIP() << "no fixture"; \
     } while (0)
 
 void setIcecastTitle(const std::string& mount, const std::string& urlEncodedSong) {
-    const std::string cmd = "curl -s -m 5 -o /dev/null -u '" + testpaths::env("ICECAST_ADMIN_USER") + ":" +
-                            testpaths::env("ICECAST_ADMIN_PASSWORD") + "' '" +
-                            icecast("/admin/metadata?mount=" + mount + "&mode=updinfo&song=" + urlEncodedSong) + "'";
+    const std::string cmd =
+        "curl -s -m 5 -o /dev/null -u '" + testpaths::env("ICECAST_ADMIN_USER") + ":" +
+        testpaths::env("ICECAST_ADMIN_PASSWORD") + "' '" +
+        icecast("/admin/metadata?mount=" + mount + "&mode=updinfo&song=" + urlEncodedSong) + "'";
     ASSERT_EQ(0, std::system(cmd.c_str()));
 }
 
@@ -52,7 +53,8 @@ TEST_P(EngineMounts, PlaysTheMountsToneOnTheSink) {
     ChildProcess p({testpaths::playBinary(), icecast(c.mount)});
     ASSERT_TRUE(p.waitFor("playing", 15s)) << p.output();
     EXPECT_NE(std::string::npos, p.output().find(std::string("opened: ") + c.kind)) << p.output();
-    EXPECT_NE(std::string::npos, p.output().find(std::string("icy-name: Test ") + (c.mount + 1))) << p.output();
+    EXPECT_NE(std::string::npos, p.output().find(std::string("icy-name: Test ") + (c.mount + 1)))
+        << p.output();
     std::this_thread::sleep_for(500ms);
     const auto rec = tone::recordMonitor(2.0);
     ASSERT_GT(rec.size(), 20000u);
@@ -62,8 +64,10 @@ TEST_P(EngineMounts, PlaysTheMountsToneOnTheSink) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Icecast, EngineMounts,
-                         ::testing::Values(MountCase{"/mp3", 440, "mp3"}, MountCase{"/aac", 550, "mp3"},
-                                           MountCase{"/ogg", 660, "mp3"}, MountCase{"/opus", 880, "mp3"},
+                         ::testing::Values(MountCase{"/mp3", 440, "mp3"},
+                                           MountCase{"/aac", 550, "mp3"},
+                                           MountCase{"/ogg", 660, "mp3"},
+                                           MountCase{"/opus", 880, "mp3"},
                                            MountCase{"/flac", 770, "flac"}),
                          [](const auto& info) { return std::string(info.param.mount + 1); });
 
@@ -116,7 +120,8 @@ TEST(EnginePlayer, StreamThatClosesOrStallsEndsTheProgram) {
     if (testpaths::env("PULSE_SERVER").empty()) GTEST_SKIP() << "no fixture";
     const std::string clip = tone::encodedClip(440, 3.0, "-c:a libmp3lame -b:a 128k -f mp3");
     ASSERT_FALSE(clip.empty());
-    const std::vector<std::string> headers = {"Content-Type: audio/mpeg", "icy-name: Kurz", "icy-br: 128"};
+    const std::vector<std::string> headers = {"Content-Type: audio/mpeg", "icy-name: Kurz",
+                                              "icy-br: 128"};
     testsupport::MiniHttpServer server;
     server.route("/closes", testsupport::Script::reply("ICY 200 OK", headers, clip));
     auto stalls = testsupport::Script::reply("HTTP/1.0 200 OK", headers, clip);
@@ -132,6 +137,33 @@ TEST(EnginePlayer, StreamThatClosesOrStallsEndsTheProgram) {
     }
 }
 
+// ICY metadata in the stream body: a block of `meta` after every `metaint` bytes of audio.
+std::string withIcyMetadata(const std::string& audio, size_t metaint, const std::string& meta) {
+    std::string block = meta;
+    block.resize((block.size() + 15) / 16 * 16, '\0');
+    std::string out;
+    for (size_t at = 0; at < audio.size(); at += metaint) {
+        out += audio.substr(at, metaint);
+        if (at + metaint <= audio.size()) out += char(block.size() / 16) + block;
+    }
+    return out;
+}
+
+// A ';' inside the title is part of it: only "';" closes the value.
+TEST(EnginePlayer, TitleWithASemicolonIsPrintedWhole) {
+    if (testpaths::env("PULSE_SERVER").empty()) GTEST_SKIP() << "no fixture";
+    const std::string clip = tone::encodedClip(440, 2.0, "-c:a libmp3lame -b:a 128k -f mp3");
+    ASSERT_FALSE(clip.empty());
+    testsupport::MiniHttpServer server;
+    server.route("/meta", testsupport::Script::reply(
+                              "ICY 200 OK", {"Content-Type: audio/mpeg", "icy-metaint: 8000"},
+                              withIcyMetadata(clip, 8000, "StreamTitle='Rock; Pop';")));
+    ChildProcess p({testpaths::playBinary(), "--preload", "10", server.url("/meta")});
+    EXPECT_TRUE(p.waitFor("title: ", 10s)) << p.output();
+    EXPECT_EQ(0, p.wait(10s)) << p.output();
+    EXPECT_NE(std::string::npos, p.output().find("title: Rock; Pop\n")) << p.output();
+}
+
 }  // namespace
 
 namespace {
@@ -145,8 +177,9 @@ TEST(EnginePlayer, ChainedOggPlaysOnAcrossTheTrackChange) {
         ASSERT_FALSE(first.empty());
         ASSERT_FALSE(second.empty());
         testsupport::MiniHttpServer server;
-        server.route("/chain", testsupport::Script::reply("HTTP/1.0 200 OK", {"Content-Type: application/ogg"},
-                                                         first + second));
+        server.route("/chain",
+                     testsupport::Script::reply("HTTP/1.0 200 OK",
+                                                {"Content-Type: application/ogg"}, first + second));
         ChildProcess p({testpaths::playBinary(), "--preload", "10", server.url("/chain")});
         ASSERT_TRUE(p.waitFor("playing", 10s)) << p.output();
         const auto rec = tone::recordMonitor(7.0);

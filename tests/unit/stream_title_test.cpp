@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "titles/title_cut.h"
+
 namespace {
 struct CutCase {
     const char* metadata;
@@ -32,6 +34,12 @@ TEST(StreamTitle, CutsTheValueBetweenItsQuotes) {
         } else {
             ASSERT_TRUE(title.has_value());
             EXPECT_EQ(*title, QByteArray(c.title));
+        }
+        // The Qt-free cut that the command-line tool uses gives the same.
+        const auto plain = titles::cutStreamTitle(std::string_view(c.metadata));
+        EXPECT_EQ(plain.has_value(), c.title != nullptr);
+        if (plain && c.title) {
+            EXPECT_EQ(*plain, std::string_view(c.title));
         }
     }
 }

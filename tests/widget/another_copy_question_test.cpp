@@ -6,8 +6,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QTranslator>
 
 #include "app/entry.h"
+#include "app/qt_translations.h"
 
 namespace {
 
@@ -45,4 +47,22 @@ TEST(AnotherCopyQuestion, EnterAndEscapeAnswerNo) {
         EXPECT_EQ(icon, QMessageBox::Warning);
         EXPECT_EQ(def, "No");
     }
+}
+
+// On a Russian desktop Qt's own button texts are Russian as well.
+TEST(AnotherCopyQuestion, RussianDesktopGetsRussianButtons) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    ASSERT_TRUE(installQtTranslations()) << "Qt's translations (qt6-translations-l10n) missing";
+    auto box = makeAnotherCopyQuestion();
+    const auto caption = [&](QMessageBox::StandardButton b) {
+        return box->button(b) ? box->button(b)->text().remove(QLatin1Char('&')) : QString();
+    };
+    EXPECT_EQ(caption(QMessageBox::Yes), QStringLiteral("Да"));
+    EXPECT_EQ(caption(QMessageBox::No), QStringLiteral("Нет"));
+    for (QTranslator* t : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(t);
+        delete t;
+    }
+    QLocale::setDefault(before);
 }

@@ -8,10 +8,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 
 #include "app/tform1.h"
 #include "platform/codepage.h"
 #include "playback/gui_link.h"
+#include "playback/hooks.h"
 #include "playback/playback.h"
 #include "stations/station_buttons.h"
 #include "titles/player_notification.h"
@@ -171,6 +175,26 @@ TEST_F(PlaybackDisplay, MuteAndStepwiseFadeBack) {
     EXPECT_EQ(f->TrackBar2->value(), 33);
     EXPECT_EQ(f->Label2->text(), QStringLiteral("33"));
     EXPECT_NEAR(pb(*f).SystemVolume, 0.144, 0.001);
+}
+
+// The right button on the station label and on both sleep-timer labels opens the main menu
+// with the copy command disabled, its picture included.
+TEST_F(PlaybackDisplay, RightClickOnStationAndSleepTimerLabelsOpensMenuWithoutCopy) {
+    f->show();
+    for (QLabel* label : {f->Label4, f->Label5, f->Label16}) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        label->parentWidget()->show();
+        hook::n7EnableT(*f);
+        ASSERT_TRUE(f->N[7]->isEnabled());
+        const QPointF at(3, 3);
+        QMouseEvent press(QEvent::MouseButtonPress, at, label->mapToGlobal(at), Qt::RightButton,
+                          Qt::RightButton, {});
+        QCoreApplication::sendEvent(label, &press);
+        EXPECT_FALSE(f->N[7]->isEnabled());
+        EXPECT_EQ(f->N[7]->icon().pixmap(16).toImage(), f->ImageList2[13].pixmap(16).toImage());
+        EXPECT_TRUE(f->PopupMenu1->isVisible());
+        f->PopupMenu1->hide();
+    }
 }
 
 TEST_F(PlaybackDisplay, AClickDuringAConnectionIsUndone) {

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "app/tform1.h"
+#include "playback/hooks.h"
 #include "spectrum/spectrum_analyser.h"
 
 // ---- Allocation counter: malloc, calloc and realloc of the test thread while armed ---------
@@ -424,12 +425,19 @@ TEST(SpectrumWidget, AttachesToTheMainWindow) {
         return y == H - 50 ? kBlack : (y > H - 50 ? kActive : bg);
     });
 
+    // The right button disables the copy command the way every other place does: the item
+    // and its picture.
     form.PaintBox1->setEnabled(true);
+    hook::n7EnableT(form);
+    ASSERT_TRUE(form.N[7]->isEnabled());
+    const auto picture = [](const QIcon& icon) { return icon.pixmap(16).toImage(); };
+    ASSERT_NE(picture(form.ImageList2[14]), picture(form.ImageList2[13]));
     QMouseEvent right(QEvent::MouseButtonPress, QPointF(5, 5),
                       form.PaintBox1->mapToGlobal(QPointF(5, 5)), Qt::RightButton, Qt::RightButton,
                       {});
     QCoreApplication::sendEvent(form.PaintBox1, &right);
     EXPECT_FALSE(form.N[7]->isEnabled());
+    EXPECT_EQ(picture(form.N[7]->icon()), picture(form.ImageList2[13]));
     EXPECT_TRUE(form.PopupMenu1->isVisible());
     form.PopupMenu1->hide();
 }

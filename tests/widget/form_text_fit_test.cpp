@@ -1,0 +1,86 @@
+// The window's widest captions fit their controls with the face the program really gets
+// from the system (not the one it asks for): the station captions on their buttons, the
+// sleep-timer label before the favourites star, the star between the "[" and "]" of the
+// play-time line, and the play-time line inside its group box.
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QToolButton>
+
+#include "app/tform1.h"
+
+namespace {
+
+std::string faceOf(const QWidget* w) {
+    const QFontInfo info(w->font());
+    return (info.family() + QStringLiteral(" %1 px").arg(info.pixelSize())).toStdString();
+}
+
+// Where the style draws a group box's title, in the box's co-ordinates.
+QRect titleRect(const QGroupBox* box) {
+    QStyleOptionGroupBox o;
+    o.initFrom(box);
+    o.text = box->title();
+    o.textAlignment = box->alignment();
+    o.lineWidth = 1;
+    o.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    return box->style()->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxLabel, box);
+}
+
+class FormTextFit : public ::testing::Test {
+protected:
+    TForm1 form{nullptr, TForm1::Creation::FormOnly};
+};
+
+TEST_F(FormTextFit, StationCaptionsFitTheirButtons) {
+    form.SpeedButton(6)->setText(QStringLiteral("Nostalgie"));
+    form.SpeedButton(7)->setText(QStringLiteral("Maximum"));
+    for (QToolButton* b : form.SpeedButtons) {
+        if (b->text().isEmpty()) continue;
+        const int frame = b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
+        const int room = b->width() - 2 * frame;
+        EXPECT_LE(QFontMetrics(b->font()).horizontalAdvance(b->text()), room)
+            << b->text().toStdString() << " in " << faceOf(b);
+    }
+}
+
+TEST_F(FormTextFit, PlayTimeLineFitsAndHoldsTheStarBetweenItsBrackets) {
+    QGroupBox* box = form.GroupBox3;
+    // The longest play time of the first ten hours.
+    const QString line = TForm1::PlayTimePrefix + QStringLiteral("0:00:08.6");
+    box->setTitle(line + QStringLiteral("  "));
+    const QFontMetrics m(box->font());
+    const int left = titleRect(box).left();
+    EXPECT_LE(left + m.horizontalAdvance(line), box->width() - 1)
+        << "the play-time line is cut in " << faceOf(box);
+
+    // The star (the favourites button's picture) stands inside "[" … "]".
+    const int open = TForm1::PlayTimePrefix.indexOf(QLatin1Char('['));
+    const int close = TForm1::PlayTimePrefix.indexOf(QLatin1Char(']'));
+    const int openRight = left + m.horizontalAdvance(line.left(open)) +
+                          m.tightBoundingRect(QStringLiteral("[")).right();
+    const int closeLeft = left + m.horizontalAdvance(line.left(close)) +
+                          m.tightBoundingRect(QStringLiteral("]")).left();
+    const QPushButton* star = form.BitBtn1;
+    QRect picture(QPoint(), star->iconSize());
+    picture.moveCenter(star->geometry().center());
+    EXPECT_LT(openRight, picture.left()) << "\"[\" runs into the star in " << faceOf(box);
+    EXPECT_GT(closeLeft, picture.right()) << "\"]\" runs into the star in " << faceOf(box);
+
+    // Both sleep-timer labels (title view and spectrum view) end before the star.
+    for (QLabel* label : {form.Label5, form.Label16}) {
+        label->setText(QStringLiteral("Sleep Timer 0:00:00"));
+        const int textLeft = label->x() + label->contentsRect().left();
+        EXPECT_LT(textLeft + QFontMetrics(label->font()).horizontalAdvance(label->text()),
+                  picture.left())
+            << label->objectName().toStdString() << " runs under the star in " << faceOf(label);
+    }
+}
+
+}  // namespace
