@@ -131,6 +131,9 @@ void TForm1::buildForm() {
     }
     TrackBar4 = place(new tTrackBar(Qt::Vertical, GroupBox1), "TrackBar4", 262, 9, 15, 94);
     TrackBar4->setRange(-100, 0);
+    // The values grow downwards: the top end (-100) is the biggest pre-buffer, so up means
+    // more buffer.
+    TrackBar4->setInvertedAppearance(true);
     TrackBar4->setPageStep(0);
     TrackBar4->setValue(-50);
     TrackBar4->setFocusPolicy(Qt::NoFocus);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMouseEvent>
 
 #include "app/tform1.h"
 #include "platform/codepage.h"
@@ -139,6 +140,45 @@ TEST_F(PlaybackDisplay, BufferSliderSetsThresholdAndHint) {
         EXPECT_EQ(f->Settings.PreLoading, c.preLoading) << c.position;
         EXPECT_EQ(TForm1::hintOf(f->TrackBar4), QString::fromUtf8(c.hint)) << c.position;
     }
+}
+
+// The buffer slider's values grow downwards (-100 at the top is the full buffer): a press
+// and a drag towards the top make the threshold bigger, towards the bottom smaller.
+TEST_F(PlaybackDisplay, BufferSliderGrowsUpwards) {
+    tTrackBar* bar = f->TrackBar4;
+    f->show();
+    const auto mouse = [bar](QEvent::Type type, QPoint at) {
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, QPointF(at), bar->mapToGlobal(QPointF(at)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                      Qt::NoModifier);
+        QApplication::sendEvent(bar, &e);
+    };
+    const auto click = [&](QPoint at) {
+        mouse(QEvent::MouseButtonPress, at);
+        mouse(QEvent::MouseButtonRelease, at);
+    };
+    const int x = bar->width() / 2;
+    const QPoint top(x, 1), bottom(x, bar->height() - 2), middle(x, bar->height() / 2);
+
+    click(top);
+    EXPECT_EQ(bar->value(), -100);
+    EXPECT_EQ(f->Settings.PreLoading, 99);
+    click(bottom);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(f->Settings.PreLoading, 0);
+
+    // Drag from the middle upwards: the threshold grows all the way.
+    mouse(QEvent::MouseButtonPress, middle);
+    const int atMiddle = f->Settings.PreLoading;
+    EXPECT_GT(atMiddle, 20);
+    EXPECT_LT(atMiddle, 80);
+    for (int y = middle.y(); y >= -5; y -= 4) mouse(QEvent::MouseMove, QPoint(x, y));
+    mouse(QEvent::MouseMove, QPoint(x, -5));
+    mouse(QEvent::MouseButtonRelease, QPoint(x, -5));
+    EXPECT_EQ(f->Settings.PreLoading, 99);
+    EXPECT_EQ(bar->value(), -100);
 }
 
 TEST_F(PlaybackDisplay, MuteAndStepwiseFadeBack) {
