@@ -160,6 +160,9 @@ public:
     static QString hintOf(const QObject* o);
     static void setHint(QWidget* w, const QString& hint, bool toolTip = true);
     static void setHint(QAction* a, const QString& hint);
+    // A text from a stream or a file made fit for a tool tip (the tray's too): shown as it
+    // is, markup included.
+    static QString plainToolTip(const QString& text);
 
     // ---- What the settings file needs from the window (tform1_settings.cpp) --------------
     QPoint windowPosition() const override;

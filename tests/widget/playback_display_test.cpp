@@ -3,12 +3,17 @@
 // mute and fade-in, the computer-volume number, refused clicks, the per-button files and
 // the restart marker.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <csignal>
 
 #include "app/tform1.h"
 #include "platform/codepage.h"
@@ -125,6 +130,45 @@ TEST_F(PlaybackDisplay, IdleDisplayAndErrorTexts) {
     EXPECT_EQ(connectErrorText(41), QStringLiteral("Данный формат\r\nне поддерживается"));
     EXPECT_EQ(connectErrorText(7), QStringLiteral("Причина не установлена\r\n(код ошибки: 7)"));
     EXPECT_EQ(connectErrorText(4), QStringLiteral("Причина не установлена\r\n(код ошибки: 4)"));
+}
+
+// A title or station name that looks like markup is shown as it is. As rich text, an image
+// tag naming a FIFO would make the window open it and wait for a writer forever.
+TEST_F(PlaybackDisplay, MarkupInTitlesIsShownLiterallyAndLoadsNothing) {
+    QTemporaryDir dir;
+    const QString fifo = dir.path() + "/FIFO";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A hang ends the test program with a message instead of stalling the run.
+    signal(SIGALRM, [](int) {
+        static const char text[] = "the window tried to open the FIFO named in a title\n";
+        (void)!::write(2, text, sizeof text - 1);
+        _exit(3);
+    });
+    alarm(20);
+    f->show();
+    const QString title = "<img src=\"" + fifo + "\">";
+    const QString station = "<b>Station</b><img src='" + fifo + "'>";
+    PlayerNotification(*f, PN_StationName, 0, station.toUtf8());
+    PlayerNotification(*f, PN_Title, 0, title.toUtf8());
+    for (QLabel* l : {f->Label3, f->Label4}) (void)l->grab();  // lay out and paint
+    QApplication::processEvents();
+    alarm(0);
+    EXPECT_EQ(f->Label3->text(), title);
+    EXPECT_EQ(f->Label4->text(), station);
+    for (QLabel* l : f->findChildren<QLabel*>()) {
+        if (l->objectName().startsWith("Label") || l == f->Panel3Label) {
+            EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->objectName().toStdString();
+        }
+    }
+    // The tray hint shows the title as text too.
+    EXPECT_FALSE(f->TrayIcon1->toolTip().contains("<img")) << f->TrayIcon1->toolTip().toStdString();
+    QTextDocument tip;
+    tip.setHtml(f->TrayIcon1->toolTip());
+    EXPECT_EQ(tip.toPlainText().trimmed(), title);
+    // A hint built from a station's text keeps its markup as text.
+    TForm1::setHint(f->TrackBar4, station);
+    EXPECT_FALSE(f->TrackBar4->toolTip().contains("<img"));
+    EXPECT_EQ(TForm1::plainToolTip("Rock - Pop"), "Rock - Pop");
 }
 
 TEST_F(PlaybackDisplay, BufferSliderSetsThresholdAndHint) {
