@@ -187,6 +187,7 @@ bool writeSettings(SettingsHost& host, TSettings& settings, SettingsState& state
     const QString folder = DataFolder(settings, ctx);
     if (!ensureDataFolder(folder, ctx, error)) return false;
     settings.RestartLostSignal = host.n52Checked() ? 1 : 0;
+    settings.Volume = host.volumeToKeep(settings.Volume);
     // An edited password is scrambled once; its stored form is what the file holds from now.
     if (state.PasswordProxyChanged) {
         state.PasswordProxyStored = encodeStoredPassword(host, settings.PasswordProxy);
@@ -449,7 +450,10 @@ void Readcfg(SettingsHost& host, TSettings& s, SettingsState& state, const ReadC
     // 8. Final steps.
     host.TMost();
     host.setOuterHeight(s.Window == 0 ? 308 : 138);
-    host.setTrackBar1(std::clamp(static_cast<int>(std::nearbyint(s.Volume * 100.0)), 0, 100));
+    // The slider follows the file only until a station has played; afterwards moving it
+    // would replace the volume the user set and lift a mute.
+    if (host.nothingPlayedYet())
+        host.setTrackBar1(std::clamp(static_cast<int>(std::nearbyint(s.Volume * 100.0)), 0, 100));
     host.setTrackBar4(-s.PreLoading);
     host.SetRadioVolNum();
     if (s.SaveHistoryCheck == 1) {

@@ -179,6 +179,7 @@ public:
     void checkN23() override;
     bool nothingPlayedYet() const override { return NothingPlayedYet; }
     void setReapplying(bool on) override { Reapplying = on; }
+    float volumeToKeep(float stored) override;  // src/playback/volume.cpp
     // Station road (src/playback/tform1_playback.cpp): radio volume number, buffer hint,
     // full-buffer state.
     void SetRadioVolNum() override;

@@ -157,3 +157,13 @@ void SetSystemVolume(TForm1& f) {
     // computer's volume.
     if (f.OutputActive) BASS_SetVolume(pb(f).SystemVolume);
 }
+
+float TForm1::volumeToKeep(float stored) {
+    // Until the volume handlers are connected the slider has not taken the setting over.
+    if (!pb(*this).installed) return stored;
+    PlaybackState& s = pb(*this);
+    if (Muted) return s.SavedVolume;
+    // A fade-in after an un-mute is on its way to the volume the user had.
+    if (Timer3 && Timer3->isActive()) return s.FadeTarget / 100.0f;
+    return RadioVolume.load();
+}
