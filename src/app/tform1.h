@@ -132,9 +132,10 @@ public:
     int StartStation = 0;  // the station the start-up play routine presses
 
     // ---- Lifecycle -----------------------------------------------------------------------
-    void FormCreate();      // the creation sequence (run by the constructor unless FormOnly)
-    void FormDestroy();     // spectrum bitmap, audio output, settings; run once, on destruction
-    void N1Click();         // exit ("Выход") or stop ("Выкл.") command
+    void FormCreate();         // the creation sequence (run by the constructor unless FormOnly)
+    void FormDestroy();        // spectrum bitmap, audio output, settings; run once, on destruction
+    void saveForSessionEnd();  // the settings written now (the session is ending)
+    void N1Click();            // exit ("Выход") or stop ("Выкл.") command
     void N2Click();         // hide into the tray ("Скрыть") or show ("Развернуть")
     void SetOff();          // N1 becomes the stop command
     void SetExit();         // N1 becomes the exit command
