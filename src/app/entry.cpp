@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSessionManager>
 #include <memory>
 
 #include "app/qt_translations.h"
 #include "app/tform1.h"
+#include "platform/quit_signals.h"
 #include "platform/single_instance.h"
 
 std::unique_ptr<QMessageBox> makeAnotherCopyQuestion() {
@@ -39,6 +41,11 @@ int tembrolaMain(int argc, char** argv) {
 
     QApplication app(argc, argv);
     installQtTranslations();
+    // A request to end (shutdown, logout, kill, Ctrl+C) ends the message loop like the exit
+    // command, so the window's end writes the settings and the history as always. (exit(),
+    // not quit(): quit() first asks the windows to close, and the main window answers a
+    // close request by hiding into the tray.)
+    QuitSignals quitSignals([] { QCoreApplication::exit(0); });
     if (another && !askToStartAnotherCopy()) {
         instance.release();
         return 0;
@@ -51,6 +58,10 @@ int tembrolaMain(int argc, char** argv) {
     // The window's creation sequence reads the settings, lays out the stations and shows
     // itself (or stays in the tray when it starts hidden).
     auto form = std::make_unique<TForm1>();
+    // The session manager asks before it ends the session: what would be written at the
+    // end is written now, in case the session does not wait for the end.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, form.get(),
+                     [f = form.get()](QSessionManager&) { f->saveForSessionEnd(); });
     app.exec();
     // The instance lock goes first, then the window, whose destruction writes the
     // settings.

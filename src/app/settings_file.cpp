@@ -26,6 +26,10 @@ constexpr int kLineCount = 30;
 // A line longer than this is cut; the rest of it is skipped (no real line comes close).
 constexpr qint64 kMaxLineBytes = 64 * 1024;
 const QString kSettingsName = QStringLiteral("Settings.ini");
+// Settings.ini holds the proxy login: only its owner may read it, and only the owner may
+// look into the program's own data folder.
+constexpr mode_t kPrivateFile = 0600;
+constexpr mode_t kPrivateFolder = 0700;
 
 QString withSlash(QString path) {
     if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
@@ -92,12 +96,35 @@ QString volumeText(float volume) {
     return locale.toString(static_cast<double>(volume), 'g', 15).left(6);
 }
 
+// The Volume value: a plain decimal number in the user's number format (optional sign,
+// digits, at most one decimal separator), nothing else. Exponents, "nan", "inf" and group
+// separators are refused, so the value always fits the slider's arithmetic.
 bool readVolume(const QString& text, float& out) {
-    QLocale locale = QLocale::system();
-    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    const QString t = text.trimmed();
+    const QString separator = QLocale::system().decimalPoint();
+    QByteArray plain;  // the same number with a '.' for the separator
+    int i = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
+        plain += static_cast<char>(t[i++].unicode());
+    bool digits = false, point = false;
+    while (i < t.size()) {
+        const QChar c = t[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            plain += static_cast<char>(c.unicode());
+            digits = true;
+            ++i;
+        } else if (!point && !separator.isEmpty() && QStringView(t).mid(i).startsWith(separator)) {
+            plain += '.';
+            point = true;
+            i += separator.size();
+        } else {
+            return false;
+        }
+    }
+    if (!digits) return false;
     bool ok = false;
-    const double v = locale.toDouble(text.trimmed(), &ok);
-    if (!ok) return false;
+    const double v = QLocale::c().toDouble(QLatin1String(plain), &ok);
+    if (!ok || !std::isfinite(v)) return false;
     out = static_cast<float>(v);
     return true;
 }
@@ -122,33 +149,52 @@ QByteArray encodeStoredPassword(SettingsHost& host, const QByteArray& plain) {
 }
 
 // Creates the folder when it is missing, with any missing parents (a fresh account may
-// have no Documents folder yet).
-bool ensureFolder(const QString& folder, QString* error) {
+// have no Documents folder yet); the folder itself gets `mode`, the parents the usual one.
+bool ensureFolder(const QString& folder, QString* error, mode_t mode = 0777) {
     QString path = folder;
     while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
     if (path.isEmpty() || QFileInfo(path).isDir()) return true;
     const QString parent = QFileInfo(path).path();
     if (parent != path && !ensureFolder(parent, error)) return false;
-    if (::mkdir(QFile::encodeName(path).constData(), 0777) == 0) return true;
+    if (::mkdir(QFile::encodeName(path).constData(), mode) == 0) return true;
     const int err = errno;
     if (err == EEXIST && QFileInfo(path).isDir()) return true;
     if (error) *error = systemErrorText(err == EEXIST ? ENOTDIR : err);
     return false;
 }
 
+// Takes away what others may do with a file or folder of ours (a folder or Settings.ini
+// made by an older version, or copied in). Anything that is not ours is left alone.
+void keepPrivate(const QString& path, mode_t mode) {
+    const QByteArray p = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(p.constData(), &st) != 0 || st.st_uid != ::getuid()) return;
+    if ((st.st_mode & 0077) != 0) ::chmod(p.constData(), mode);
+}
+
+// The data folder, made when missing. The program's own folder in Documents is private;
+// the binary's folder (a portable copy) is not ours to change, only the files in it.
+bool ensureDataFolder(const QString& folder, const ReadContext& ctx, QString* error) {
+    if (folder != documentsDataFolder(ctx)) return ensureFolder(folder, error);
+    if (!ensureFolder(folder, error, kPrivateFolder)) return false;
+    keepPrivate(folder, kPrivateFolder);
+    return true;
+}
+
 // Writes the whole file from the current state; on failure *error gets the system text.
 bool writeSettings(SettingsHost& host, TSettings& settings, SettingsState& state,
                    const ReadContext& ctx, QString* error) {
     const QString folder = DataFolder(settings, ctx);
-    if (!ensureFolder(folder, error)) return false;
+    if (!ensureDataFolder(folder, ctx, error)) return false;
     settings.RestartLostSignal = host.n52Checked() ? 1 : 0;
+    settings.Volume = host.volumeToKeep(settings.Volume);
     // An edited password is scrambled once; its stored form is what the file holds from now.
     if (state.PasswordProxyChanged) {
         state.PasswordProxyStored = encodeStoredPassword(host, settings.PasswordProxy);
         state.PasswordProxyChanged = false;
     }
     const QByteArray bytes = formatSettings(settings, state, host, host.windowPosition());
-    return writeFileAtomically(folder + kSettingsName, bytes, error);
+    return writeFileAtomically(folder + kSettingsName, bytes, error, kPrivateFile);
 }
 
 // Up to 30 lines of the file; missing lines are absent from the list (read as empty).
@@ -282,7 +328,7 @@ void Readcfg(SettingsHost& host, TSettings& s, SettingsState& state, const ReadC
         const QString folder = DataFolder(s, ctx);
         QString error;
         // 2. The data folder, last level only.
-        if (!ensureFolder(folder, &error)) throw SettingsIoError(error);
+        if (!ensureDataFolder(folder, ctx, &error)) throw SettingsIoError(error);
         const QString path = folder + kSettingsName;
         // 3. No file yet: it is created from the current values.
         if (!QFileInfo::exists(path)) {
@@ -291,6 +337,7 @@ void Readcfg(SettingsHost& host, TSettings& s, SettingsState& state, const ReadC
             break;
         }
         // 4.-6. Read the 30 lines.
+        keepPrivate(path, kPrivateFile);
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) throw SettingsIoError(file.errorString());
         const QList<QByteArray> raw = readLines(file, &error);
@@ -403,7 +450,10 @@ void Readcfg(SettingsHost& host, TSettings& s, SettingsState& state, const ReadC
     // 8. Final steps.
     host.TMost();
     host.setOuterHeight(s.Window == 0 ? 308 : 138);
-    host.setTrackBar1(std::clamp(static_cast<int>(std::nearbyint(s.Volume * 100.0)), 0, 100));
+    // The slider follows the file only until a station has played; afterwards moving it
+    // would replace the volume the user set and lift a mute.
+    if (host.nothingPlayedYet())
+        host.setTrackBar1(std::clamp(static_cast<int>(std::nearbyint(s.Volume * 100.0)), 0, 100));
     host.setTrackBar4(-s.PreLoading);
     host.SetRadioVolNum();
     if (s.SaveHistoryCheck == 1) {

@@ -52,6 +52,9 @@ public:
     virtual bool nothingPlayedYet() const = 0;
     // Set while UpdateSettings runs (the archive reader and the spectrum look at it).
     virtual void setReapplying(bool on) = 0;
+    // The radio volume the file keeps: the one playing now (while muted, the one from
+    // before the mute). `stored` is Settings.Volume, the answer of a host without a radio.
+    virtual float volumeToKeep(float stored) { return stored; }
 
     // ---- Hooks of other subsystems (no-ops until they exist) --------------------------
     virtual void SetRadioVolNum() {}
@@ -140,8 +143,10 @@ QByteArray formatSettings(const TSettings& settings, const SettingsState& state,
                           QPoint position);
 
 // Reads (or creates) Settings.ini, settles the data folder, normalises and applies every
-// value, then writes the file back. Throws SettingsIoError when the data folder or the
-// file cannot be created or opened; values read before the error stay in force.
+// value, then writes the file back. Once a station has played, the radio slider is left as
+// it is (and with it the mute): the volume in force is the one the user set. Throws SettingsIoError
+// when the data folder or the file cannot be created or opened; values read before the error stay
+// in force.
 void Readcfg(SettingsHost& host, TSettings& settings, SettingsState& state, const ReadContext& ctx);
 
 // Writes the 30 lines from the current state. The new content replaces the old file

@@ -206,6 +206,16 @@ void TForm1::FormDestroy() {
     TitlesWindowHost.reset();
 }
 
+void TForm1::saveForSessionEnd() {
+    // The history is written as each title is recorded; the settings wait for the end.
+    if (destroyed_ || !creationDone_) return;
+    try {
+        Writecfg();
+    } catch (const std::exception&) {
+        // The end of the run writes them again.
+    }
+}
+
 // ---- Commands --------------------------------------------------------------------------------
 
 bool TForm1::N1IsExit() const {
@@ -246,7 +256,10 @@ void TForm1::N1Click() {
             Settings.HideStart = 0;
         }
     }
-    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    // exit(), not quit(): quit() first asks the windows to close, and this window
+    // answers a close request by hiding into the tray.
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 void TForm1::SetOff() {
@@ -297,7 +310,10 @@ void TForm1::restart() {
                QString::number(QCoreApplication::applicationPid()));
     p.setProcessEnvironment(env);
     p.startDetached();  // a failure is not reported; this copy quits all the same
-    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    // exit(), not quit(): quit() first asks the windows to close, and this window
+    // answers a close request by hiding into the tray.
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 // ---- Files -----------------------------------------------------------------------------------

@@ -132,9 +132,10 @@ public:
     int StartStation = 0;  // the station the start-up play routine presses
 
     // ---- Lifecycle -----------------------------------------------------------------------
-    void FormCreate();      // the creation sequence (run by the constructor unless FormOnly)
-    void FormDestroy();     // spectrum bitmap, audio output, settings; run once, on destruction
-    void N1Click();         // exit ("Выход") or stop ("Выкл.") command
+    void FormCreate();         // the creation sequence (run by the constructor unless FormOnly)
+    void FormDestroy();        // spectrum bitmap, audio output, settings; run once, on destruction
+    void saveForSessionEnd();  // the settings written now (the session is ending)
+    void N1Click();            // exit ("Выход") or stop ("Выкл.") command
     void N2Click();         // hide into the tray ("Скрыть") or show ("Развернуть")
     void SetOff();          // N1 becomes the stop command
     void SetExit();         // N1 becomes the exit command
@@ -160,6 +161,9 @@ public:
     static QString hintOf(const QObject* o);
     static void setHint(QWidget* w, const QString& hint, bool toolTip = true);
     static void setHint(QAction* a, const QString& hint);
+    // A text from a stream or a file made fit for a tool tip (the tray's too): shown as it
+    // is, markup included.
+    static QString plainToolTip(const QString& text);
 
     // ---- What the settings file needs from the window (tform1_settings.cpp) --------------
     QPoint windowPosition() const override;
@@ -176,6 +180,7 @@ public:
     void checkN23() override;
     bool nothingPlayedYet() const override { return NothingPlayedYet; }
     void setReapplying(bool on) override { Reapplying = on; }
+    float volumeToKeep(float stored) override;  // src/playback/volume.cpp
     // Station road (src/playback/tform1_playback.cpp): radio volume number, buffer hint,
     // full-buffer state.
     void SetRadioVolNum() override;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QStyle>
+#include <QTextDocument>
 
 #include "app/form_pictures.h"
 #include "app/tform1.h"
@@ -20,8 +21,12 @@ W* place(W* w, const char* name, int x, int y, int width, int height) {
 
 QLabel* makeLabel(QWidget* parent, const char* name, int x, int y, const QString& text,
                   int width = -1, int height = 13) {
-    auto* l = new QLabel(text, parent);
+    auto* l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
+    // Labels show station names, titles and texts of files as they are: markup in them is
+    // never interpreted (it could make the window load files or change what is shown).
+    l->setTextFormat(Qt::PlainText);
+    l->setText(text);
     // An auto-sized label takes the width of its text.
     if (width < 0) width = qMax(8, l->fontMetrics().horizontalAdvance(text) + 2);
     l->setGeometry(x, y, width, height);
@@ -43,16 +48,22 @@ QString TForm1::hintOf(const QObject* o) {
     return o ? o->property("hint").toString() : QString();
 }
 
+QString TForm1::plainToolTip(const QString& text) {
+    // Tool tips take a text that looks like markup for rich text; such a text is turned
+    // into rich text that shows it literally.
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpacePre) : text;
+}
+
 void TForm1::setHint(QWidget* w, const QString& hint, bool toolTip) {
     w->setProperty("hint", hint);
     w->setStatusTip(hint);
-    if (toolTip) w->setToolTip(hint);
+    if (toolTip) w->setToolTip(plainToolTip(hint));
 }
 
 void TForm1::setHint(QAction* a, const QString& hint) {
     a->setProperty("hint", hint);
     a->setStatusTip(hint);
-    a->setToolTip(hint.isEmpty() ? a->text() : hint);
+    a->setToolTip(plainToolTip(hint.isEmpty() ? a->text() : hint));
 }
 
 void TForm1::setMenuImage(QAction* action, int index) {
@@ -131,6 +142,9 @@ void TForm1::buildForm() {
     }
     TrackBar4 = place(new tTrackBar(Qt::Vertical, GroupBox1), "TrackBar4", 262, 9, 15, 94);
     TrackBar4->setRange(-100, 0);
+    // The values grow downwards: the top end (-100) is the biggest pre-buffer, so up means
+    // more buffer.
+    TrackBar4->setInvertedAppearance(true);
     TrackBar4->setPageStep(0);
     TrackBar4->setValue(-50);
     TrackBar4->setFocusPolicy(Qt::NoFocus);
@@ -241,6 +255,7 @@ void TForm1::buildForm() {
     Panel3->setFrameShape(QFrame::Panel);
     Panel3->setFrameShadow(QFrame::Sunken);
     Panel3Label = place(new QLabel(Panel3), "Panel3Label", 2, 0, 276, 12);
+    Panel3Label->setTextFormat(Qt::PlainText);  // hints and the status line, as they are
     Panel3Label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     // ---- Panel2: the proxy panel over the top of the window (hidden at start) -------------

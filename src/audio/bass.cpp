@@ -3,6 +3,7 @@
 // from the flat calls to the stream objects.
 #include "audio/bass.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -39,9 +40,11 @@ void trace(const char* what) {
     static const bool on = std::getenv("TEMBROLA_DEBUG") != nullptr;
     static const auto start = Clock::now();
     if (on)
-        std::fprintf(stderr, "%6lld engine: %s\n",
-                     (long long)std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(),
-                     what);
+        std::fprintf(
+            stderr, "%6lld engine: %s\n",
+            (long long)std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start)
+                .count(),
+            what);
 }
 
 BOOL fail(int code) {
@@ -111,8 +114,10 @@ std::shared_ptr<Stream> unregister(DWORD handle) {
     auto s = std::move(it->second);
     e.streams.erase(it);
     for (auto si = e.syncs.begin(); si != e.syncs.end();) {
-        if (si->second.channel == handle) si = e.syncs.erase(si);
-        else ++si;
+        if (si->second.channel == handle)
+            si = e.syncs.erase(si);
+        else
+            ++si;
     }
     return s;
 }
@@ -236,7 +241,9 @@ HSTREAM createStream(Connection conn, DWORD flags, DWORD handle) {
 
 }  // namespace
 
-DWORD BASS_GetVersion() { return (DWORD(BASSVERSION) << 16) | 0x0000; }
+DWORD BASS_GetVersion() {
+    return (DWORD(BASSVERSION) << 16) | 0x0000;
+}
 
 BOOL BASS_Init(int device, DWORD freq, DWORD flags, void* win, const void* clsid) {
     (void)freq;  // every stream plays at its own rate; the server mixes
@@ -282,10 +289,16 @@ DWORD BASS_SetConfig(DWORD option, DWORD value) {
     Engine& e = engine();
     std::lock_guard lk(e.m);
     switch (option) {
-    case BASS_CONFIG_NET_PLAYLIST: e.net.followPlaylists = value != 0; break;
-    case BASS_CONFIG_NET_PREBUF: break;  // the engine never holds back sound for a pre-buffer
-    case BASS_CONFIG_NET_TIMEOUT: e.net.timeoutMs = value > 0 ? int(value) : e.net.timeoutMs; break;
-    default: return fail(BASS_ERROR_ILLPARAM);
+        case BASS_CONFIG_NET_PLAYLIST:
+            e.net.followPlaylists = value != 0;
+            break;
+        case BASS_CONFIG_NET_PREBUF:
+            break;  // the engine never holds back sound for a pre-buffer
+        case BASS_CONFIG_NET_TIMEOUT:
+            e.net.timeoutMs = value > 0 ? int(value) : e.net.timeoutMs;
+            break;
+        default:
+            return fail(BASS_ERROR_ILLPARAM);
     }
     return ok();
 }
@@ -298,7 +311,9 @@ BOOL BASS_SetConfigPtr(DWORD option, const void* value) {
     return ok();
 }
 
-int BASS_ErrorGetCode() { return tError; }
+int BASS_ErrorGetCode() {
+    return tError;
+}
 
 HSTREAM BASS_FLAC_StreamCreateURL(const char* url, DWORD offset, DWORD flags, DOWNLOADPROC proc,
                                   void* user) {
@@ -387,13 +402,26 @@ QWORD BASS_StreamGetFilePosition(HSTREAM handle, DWORD mode) {
     NetSource& net = s->net();
     QWORD v;
     switch (mode) {
-    case BASS_FILEPOS_END: v = net.bufferSize(); break;
-    case BASS_FILEPOS_BUFFER: v = net.buffered(); break;
-    case BASS_FILEPOS_CONNECTED: v = net.connected() ? 1 : 0; break;
-    case BASS_FILEPOS_CURRENT: v = s->bytesRead(); break;
-    case BASS_FILEPOS_DOWNLOAD: v = s->bytesRead() + net.buffered(); break;
-    case BASS_FILEPOS_START: v = 0; break;
-    default: return failWith<QWORD>(BASS_ERROR_ILLPARAM, QWORD(-1));
+        case BASS_FILEPOS_END:
+            v = net.bufferSize();
+            break;
+        case BASS_FILEPOS_BUFFER:
+            v = net.buffered();
+            break;
+        case BASS_FILEPOS_CONNECTED:
+            v = net.connected() ? 1 : 0;
+            break;
+        case BASS_FILEPOS_CURRENT:
+            v = s->bytesRead();
+            break;
+        case BASS_FILEPOS_DOWNLOAD:
+            v = s->bytesRead() + net.buffered();
+            break;
+        case BASS_FILEPOS_START:
+            v = 0;
+            break;
+        default:
+            return failWith<QWORD>(BASS_ERROR_ILLPARAM, QWORD(-1));
     }
     tError = BASS_OK;
     return v;
@@ -409,11 +437,21 @@ BOOL BASS_ChannelGetInfo(DWORD handle, BASS_CHANNELINFO* info) {
     info->flags = s->flags();
     info->origres = s->bits();
     switch (s->sniffedContainer()) {
-    case Container::Mp3: info->ctype = kCtypeMp3; break;
-    case Container::Adts: info->ctype = kCtypeAac; break;
-    case Container::Flac: info->ctype = kCtypeFlac; break;
-    case Container::Ogg: info->ctype = s->isFlac() ? kCtypeFlacOgg : kCtypeOgg; break;
-    default: info->ctype = 0; break;
+        case Container::Mp3:
+            info->ctype = kCtypeMp3;
+            break;
+        case Container::Adts:
+            info->ctype = kCtypeAac;
+            break;
+        case Container::Flac:
+            info->ctype = kCtypeFlac;
+            break;
+        case Container::Ogg:
+            info->ctype = s->isFlac() ? kCtypeFlacOgg : kCtypeOgg;
+            break;
+        default:
+            info->ctype = 0;
+            break;
     }
     return ok();
 }
@@ -423,10 +461,17 @@ const char* BASS_ChannelGetTags(DWORD handle, DWORD tags) {
     if (!s) return failWith<const char*>(BASS_ERROR_HANDLE, nullptr);
     const char* r = nullptr;
     switch (tags) {
-    case BASS_TAG_HTTP: r = s->httpTags(); break;
-    case BASS_TAG_ICY: r = s->icyTags(); break;
-    case BASS_TAG_META: r = s->metaTag(); break;
-    default: break;
+        case BASS_TAG_HTTP:
+            r = s->httpTags();
+            break;
+        case BASS_TAG_ICY:
+            r = s->icyTags();
+            break;
+        case BASS_TAG_META:
+            r = s->metaTag();
+            break;
+        default:
+            break;
     }
     // The texts live as long as the stream.
     if (!r) return failWith<const char*>(BASS_ERROR_NOTAVAIL, nullptr);
@@ -496,11 +541,13 @@ DWORD BASS_ChannelIsActive(DWORD handle) {
 DWORD BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length) {
     auto s = find(handle);
     if (!s) return failWith<DWORD>(BASS_ERROR_HANDLE, DWORD(-1));
-    if (!buffer || (length & 0x80000000u) == 0) return failWith<DWORD>(BASS_ERROR_ILLPARAM, DWORD(-1));
+    if (!buffer || (length & 0x80000000u) == 0)
+        return failWith<DWORD>(BASS_ERROR_ILLPARAM, DWORD(-1));
     const DWORD kind = length & 0x7;
     if (kind > 6) return failWith<DWORD>(BASS_ERROR_ILLPARAM, DWORD(-1));
     const size_t n = size_t(256) << kind;  // FFT256 ... FFT16384
-    if (!s->fft(n, static_cast<float*>(buffer))) return failWith<DWORD>(BASS_ERROR_NOTAVAIL, DWORD(-1));
+    if (!s->fft(n, static_cast<float*>(buffer)))
+        return failWith<DWORD>(BASS_ERROR_NOTAVAIL, DWORD(-1));
     tError = BASS_OK;
     return DWORD(n / 2 * sizeof(float));
 }
@@ -514,7 +561,8 @@ float BASS_GetVolume() {
     const float v = e.pulse.sinkVolume();
     if (v < 0) return failWith<float>(BASS_ERROR_UNKNOWN, -1.0f);
     tError = BASS_OK;
-    return v;
+    // The server allows levels above 100 % (amplification); the level reported is 0..1.
+    return std::min(v, 1.0f);
 }
 
 BOOL BASS_SetVolume(float volume) {

@@ -1,6 +1,7 @@
 #include "platform/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -9,7 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error,
+                         int permissions) {
     QSaveFile file(path);  // writes beside the target, renames over it on commit
     const auto fail = [&](const QString& text) {
         file.cancelWriting();
@@ -17,6 +19,10 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
         return false;
     };
     if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
+    // The temporary file takes the old file's place by a rename, so its mode is the one
+    // the file keeps.
+    if (permissions >= 0 && ::fchmod(file.handle(), static_cast<mode_t>(permissions)) != 0)
+        return fail(QString::fromLocal8Bit(strerror(errno)));
     if (file.write(bytes) != bytes.size()) return fail(file.errorString());
     if (!file.flush()) return fail(file.errorString());
     // The data must be on the disk before the rename makes it the file.

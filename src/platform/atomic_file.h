@@ -8,4 +8,7 @@
 // Writes `bytes` as the new content of `path`. On failure the old file (if any) is left as
 // it was, no temporary file stays behind, and *error (when given) gets the system's text.
 // The folder must exist. A symbolic link is followed: its target is replaced.
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// `permissions` (mode bits such as 0600), when given, are the new file's whatever the umask
+// and the old file's were; they are set before the content becomes visible under `path`.
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                         int permissions = -1);

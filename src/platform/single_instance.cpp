@@ -16,18 +16,28 @@ namespace {
 
 const char kLockName[] = "TembrolaVarnek";
 
+// Only a folder of our own that nobody else may write will do: anything else could hold a
+// planted lock file (or a link to one) that another user controls.
+bool privateFolder(const QByteArray& dir) {
+    struct stat st {};
+    return ::lstat(dir.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & 0077) == 0;
+}
+
 QString runtimeFolder() {
     const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
-    if (!xdg.isEmpty()) return QFile::decodeName(xdg);
+    if (!xdg.isEmpty() && privateFolder(xdg)) return QFile::decodeName(xdg);
     const QString dir = QStringLiteral("/tmp/tembrola-%1").arg(::getuid());
     const QByteArray d = QFile::encodeName(dir);
     ::mkdir(d.constData(), 0700);
-    // Only a private folder of our own will do; anything else could be planted.
-    struct stat st {};
-    if (::lstat(d.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
-        (st.st_mode & 0077) != 0)
-        return QString();
+    if (!privateFolder(d)) return QString();
     return dir;
+}
+
+// The opened lock file must be a plain file of ours.
+bool ownFile(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid();
 }
 
 // flock with a bounded retry, for locks that are held only for an instant.
@@ -64,14 +74,23 @@ bool SingleInstance::IsAnotherCopyRunning() {
     const QString path = instanceLockPath();
     if (path.isEmpty()) return false;
     const QByteArray p = QFile::encodeName(path);
-    const int fd = ::open(p.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd =
+        ::open(p.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) return false;
+    if (!ownFile(fd)) {
+        ::close(fd);
+        return false;
+    }
     // Turning an exclusive lock into a shared one is not atomic; a second lock file
     // serialises the starting copies around that step so two of them never both see
     // themselves alone.
     const QByteArray guardPath = p + ".check";
-    const int guard =
-        ::open(guardPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    int guard =
+        ::open(guardPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (guard >= 0 && !ownFile(guard)) {
+        ::close(guard);
+        guard = -1;
+    }
     const bool guarded = guard >= 0 && lockWithin(guard, LOCK_EX, 2000);
     bool another = false;
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {

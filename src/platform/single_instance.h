@@ -6,7 +6,8 @@
 #include <QString>
 
 // $XDG_RUNTIME_DIR/TembrolaVarnek.lock, or /tmp/tembrola-<uid>/TembrolaVarnek.lock when
-// there is no runtime folder.
+// there is no runtime folder or it is not a private one (ours, closed to others). Empty
+// when neither folder will do.
 QString instanceLockPath();
 
 class SingleInstance {
@@ -17,7 +18,8 @@ public:
     SingleInstance& operator=(const SingleInstance&) = delete;
 
     // Takes the shared lock (kept until release()) and answers whether another copy holds
-    // it. When the lock file cannot be made the program runs as the only copy.
+    // it. When the lock file cannot be made, or what is found in its place is not a plain
+    // file of ours, the program runs as the only copy.
     bool IsAnotherCopyRunning();
     // Gives the lock back (at exit).
     void release();

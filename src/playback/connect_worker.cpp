@@ -211,7 +211,7 @@ void startConnectWorker(TForm1& f, const QByteArray& url) {
 }
 
 void SelectWave(TForm1& f) {
-    if (!f.OutputActive) bassactivate(f);
+    if (!f.OutputActive && !bassactivate(f)) return;
     stopTrayAnimation(f);
     QByteArray url;
     if (f.ActiveStation == 4) {

@@ -13,17 +13,30 @@ void ShowAudioError(TForm1& f, const QString& text) {
     const QString message =
         text + "\r\n" + "(error code: " + QString::number(BASS_ErrorGetCode()) + ")";
     QMessageBox box(QMessageBox::NoIcon, QString(), message, QMessageBox::Ok, &f);
+    traceDisplay("ErrorBox", message);
     box.exec();
 }
 
-void bassactivate(TForm1& f) {
+namespace {
+// Without sound the player has nothing to do: after the message it ends the normal way
+// (the window's end writes the settings), once the message loop runs.
+void endWithoutSound() {
+    // exit(), not quit(): quit() first asks the windows to close, and this window
+    // answers a close request by hiding into the tray.
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+}  // namespace
+
+bool bassactivate(TForm1& f) {
     PlaybackState& s = pb(f);
     setNotifyWindow(s.link);
     if ((BASS_GetVersion() >> 16) != BASSVERSION) {
         QMessageBox box(QMessageBox::Critical, QString(),
                         QStringLiteral("Загружена некорректная версия BASS.DLL"), QMessageBox::Ok);
         box.exec();
-        std::exit(1);
+        endWithoutSound();
+        return false;
     }
     bool opened = false;
     for (DWORD rate : {192000u, 96000u, 48000u, 44100u}) {
@@ -34,7 +47,8 @@ void bassactivate(TForm1& f) {
     }
     if (!opened) {
         ShowAudioError(f, QStringLiteral("Звуковое устройство не обнаружено"));
-        std::exit(1);
+        endWithoutSound();
+        return false;
     }
     BASS_SetConfig(BASS_CONFIG_NET_PLAYLIST, 1);
     BASS_SetConfig(BASS_CONFIG_NET_PREBUF, 0);
@@ -51,6 +65,7 @@ void bassactivate(TForm1& f) {
     TForm1* form = &f;
     s.hotKey = std::make_unique<HotKeyGrab>([form] { GlobalMute(*form); });
     traceDisplay("Output", "open");
+    return true;
 }
 
 void bassdeactivate(TForm1& f) {

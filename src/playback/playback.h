@@ -42,6 +42,7 @@ public:
     float SavedVolume = 0.0f;   // RadioVolume at the moment of muting
     float SystemVolume = 1.0f;  // computer volume (see the poll for which scale it holds)
     int FadeTarget = 0, FadeStep = 0, FadePosition = 0;
+    bool FollowingSystemVolume = false;  // the poll is moving the computer-volume slider
 
     // Tray animation over ImageList1 while a station plays
     QTimer trayAnimation;
@@ -66,7 +67,8 @@ PlaybackState& pb(TForm1& f);
 void installPlayback(TForm1& f);
 
 // ---- Audio output ------------------------------------------------------------------------
-void bassactivate(TForm1& f);
+// Opens the output; on failure shows why, asks the program to end and answers false.
+bool bassactivate(TForm1& f);
 void bassdeactivate(TForm1& f);
 void Timer7Timer(TForm1& f);
 void ShowAudioError(TForm1& f, const QString& text);

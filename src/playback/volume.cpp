@@ -1,5 +1,6 @@
 // The radio volume (the stream's own volume attribute), the computer volume (the output's
 // master level), the mute toggle with its blinking button and the stepwise fade-in.
+#include <algorithm>
 #include <cmath>
 
 #include "app/tform1.h"
@@ -132,15 +133,22 @@ void GetSystemVolume(TForm1& f) {
     const float level = BASS_GetVolume();
     if (level < 0.0f) return;  // unreadable this tick: leave the slider alone
     PlaybackState& s = pb(f);
-    s.SystemVolume = curveFromSystemLevel(level);
-    if (f.TrackBar2) f.TrackBar2->setValue(positionFromCurve(s.SystemVolume));
+    s.SystemVolume = curveFromSystemLevel(std::min(level, 1.0f));
+    if (!f.TrackBar2) return;
+    // The slider follows the computer's level; that is no request to change the level.
+    s.FollowingSystemVolume = true;
+    f.TrackBar2->setValue(positionFromCurve(s.SystemVolume));
+    s.FollowingSystemVolume = false;
 }
 
 void TrackBar2Change(TForm1& f) {
     if (!f.TrackBar2) return;
-    pb(f).SystemVolume = systemLevelFromPosition(f.TrackBar2->value());
+    PlaybackState& s = pb(f);
+    s.SystemVolume = systemLevelFromPosition(f.TrackBar2->value());
     SetSystemVolNum(f);
-    SetSystemVolume(f);
+    // Only the user changes the computer's volume: a slider that merely shows the level
+    // read from the system (snapped to its steps) never writes it back.
+    if (!s.FollowingSystemVolume) SetSystemVolume(f);
 }
 
 void SetSystemVolNum(TForm1& f) {
@@ -156,4 +164,14 @@ void SetSystemVolume(TForm1& f) {
     // disabled before, and a position set while the window is built must not change the
     // computer's volume.
     if (f.OutputActive) BASS_SetVolume(pb(f).SystemVolume);
+}
+
+float TForm1::volumeToKeep(float stored) {
+    // Until the volume handlers are connected the slider has not taken the setting over.
+    if (!pb(*this).installed) return stored;
+    PlaybackState& s = pb(*this);
+    if (Muted) return s.SavedVolume;
+    // A fade-in after an un-mute is on its way to the volume the user had.
+    if (Timer3 && Timer3->isActive()) return s.FadeTarget / 100.0f;
+    return RadioVolume.load();
 }

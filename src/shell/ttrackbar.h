@@ -8,6 +8,8 @@ class tTrackBar : public QSlider {
 public:
     explicit tTrackBar(Qt::Orientation orientation, QWidget* parent = nullptr);
     bool dragging() const { return dragging_; }
+    // The value a press at `point` (widget coordinates) jumps to.
+    int valueAt(QPoint point) const;
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;

@@ -45,7 +45,7 @@ bool captionEmpty(TForm1& f, int i) {
 }
 
 void setTrayHint(TForm1& f, const QString& hint) {
-    if (f.TrayIcon1) f.TrayIcon1->setToolTip(hint);
+    if (f.TrayIcon1) f.TrayIcon1->setToolTip(TForm1::plainToolTip(hint));
 }
 
 QString fixPlayPath(TForm1& f) {

@@ -38,7 +38,8 @@ QString labelText(QLabel* l) {
 void refreshTrayHint(TForm1& f) {
     if (!f.TrayIcon1) return;
     f.IsExcludedTitle = hook::IsExcludedTitle(f);
-    f.TrayIcon1->setToolTip(f.IsExcludedTitle ? f.StationName : labelText(f.Label3));
+    f.TrayIcon1->setToolTip(
+        TForm1::plainToolTip(f.IsExcludedTitle ? f.StationName : labelText(f.Label3)));
 }
 
 void connectionFailed(TForm1& f, int code) {

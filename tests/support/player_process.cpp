@@ -22,7 +22,9 @@ QString run(const QString& program, const QStringList& args, int timeoutMs) {
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-QString xdotool(const QStringList& args) { return run(QStringLiteral("xdotool"), args); }
+QString xdotool(const QStringList& args) {
+    return run(QStringLiteral("xdotool"), args);
+}
 
 bool fixtureUp() {
     return !qEnvironmentVariable("ICECAST_PORT").isEmpty() &&
@@ -46,7 +48,8 @@ QString stationFile(const QString& caption, const QString& name, const QString& 
     return caption + "\r\n" + name + "\r\n" + url + "\r\n";
 }
 
-PlayerProcess::PlayerProcess(const std::map<QString, QByteArray>& files) {
+PlayerProcess::PlayerProcess(const std::map<QString, QByteArray>& files,
+                             const std::map<QString, QString>& environment) {
     dir_ = dir.path();
     // A portable copy: its data folder is the folder it runs from.
     QFile::copy(QString::fromStdString(testpaths::playerBinary()), dir_ + "/tembrola");
@@ -64,6 +67,7 @@ PlayerProcess::PlayerProcess(const std::map<QString, QByteArray>& files) {
     env.insert("TEMBROLA_DISPLAY_TRACE", dir_ + "/trace.txt");
     env.insert("XDG_RUNTIME_DIR", dir_ + "/run");  // its own single-instance lock
     env.insert("LC_ALL", "C.UTF-8");               // a decimal point in the status line
+    for (const auto& [name, value] : environment) env.insert(name, value);
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(dir_);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -72,7 +76,8 @@ PlayerProcess::PlayerProcess(const std::map<QString, QByteArray>& files) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 15000 && window.isEmpty()) {
-        window = xdotool({"search", "--onlyvisible", "--name", "^Tembrola [0-9]"}).section('\n', 0, 0);
+        window =
+            xdotool({"search", "--onlyvisible", "--name", "^Tembrola [0-9]"}).section('\n', 0, 0);
         if (window.isEmpty()) QThread::msleep(200);
     }
     // The window shows first at its design place outside the screen, then moves to its
@@ -129,7 +134,18 @@ int PlayerProcess::waitFor(const QString& what, const QString& text, int from, i
 }
 
 void PlayerProcess::click(int x, int y) {
-    xdotool({"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
+    xdotool(
+        {"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
+}
+
+void PlayerProcess::removeFile(const QString& name) const {
+    QFile::remove(dir_ + "/" + name);
+}
+
+QStringList PlayerProcess::windows() const {
+    const QString list = xdotool(
+        {"search", "--onlyvisible", "--pid", QString::number(process.processId()), "--name", ""});
+    return list.isEmpty() ? QStringList() : list.split('\n');
 }
 
 QByteArray PlayerProcess::file(const QString& name) const {

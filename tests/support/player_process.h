@@ -33,8 +33,10 @@ struct TraceLine {
 
 class PlayerProcess {
 public:
-    // files: path relative to the player's folder → content, written before the start.
-    explicit PlayerProcess(const std::map<QString, QByteArray>& files);
+    // files: path relative to the player's folder → content, written before the start;
+    // environment: variables set for the player on top of the test's own.
+    explicit PlayerProcess(const std::map<QString, QByteArray>& files,
+                           const std::map<QString, QString>& environment = {});
     ~PlayerProcess();
     PlayerProcess(const PlayerProcess&) = delete;
     PlayerProcess& operator=(const PlayerProcess&) = delete;
@@ -53,6 +55,10 @@ public:
 
     // A data file of the player's folder, empty when missing.
     QByteArray file(const QString& name) const;
+    // Removes a data file of the player's folder.
+    void removeFile(const QString& name) const;
+    // The windows the player shows (ids for xdotool).
+    QStringList windows() const;
 
     QTemporaryDir dir;
     QProcess process;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <functional>
+#include <optional>
 
 #include "platform/codepage.h"
 
@@ -343,6 +345,112 @@ TEST(SettingsFile, ReadsHandMadeFiles) {
         Readcfg(host2, again, st, f.ctx);
         EXPECT_EQ(readAll(f.exeIni()), written);
     }
+}
+
+// The Volume line: only a plain decimal number in the user's format is a volume; anything
+// else gives the failure value 0.2. Each row: the value part of line 4, the volume read
+// (none: the failure value) and the radio slider's position.
+TEST(SettingsFile, VolumeLineTakesOnlyPlainDecimalNumbers) {
+    const QByteArray dp = QLocale::system().decimalPoint().toUtf8();
+    const QByteArray otherSeparator = dp == "." ? "," : ".";
+    struct VolumeCase {
+        QByteArray value;
+        std::optional<float> volume;
+        int slider;
+    };
+    const std::vector<VolumeCase> cases = {
+        {"0" + dp + "75", 0.75f, 75},
+        {"1", 1.0f, 100},
+        {" 0" + dp + "3", 0.3f, 30},
+        {"0" + dp + "2000", 0.2f, 20},
+        {"-0" + dp + "5", -0.5f, 0},
+        {"999999", 999999.0f, 100},
+        {"1e+30", std::nullopt, 20},
+        {"9e+99", std::nullopt, 20},
+        {"1e5", std::nullopt, 20},
+        {"1E-3", std::nullopt, 20},
+        {"nan", std::nullopt, 20},
+        {"NaN", std::nullopt, 20},
+        {"inf", std::nullopt, 20},
+        {"-inf", std::nullopt, 20},
+        {"+Inf", std::nullopt, 20},
+        {"0x1p3", std::nullopt, 20},
+        {"0" + otherSeparator + "5", std::nullopt, 20},
+        {"0" + dp + "5" + dp + "5", std::nullopt, 20},
+        {dp, std::nullopt, 20},
+        {"-", std::nullopt, 20},
+        {"", std::nullopt, 20},
+    };
+    for (const VolumeCase& c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        Folders f;
+        QByteArray bytes;
+        for (const QByteArray& l : fileWith({{4, "Volume=" + c.value}})) bytes += l + "\r\n";
+        writeAll(f.exeIni(), bytes);
+        FakeHost host;
+        TSettings s;
+        SettingsState st;
+        ASSERT_NO_THROW(Readcfg(host, s, st, f.ctx));
+        EXPECT_FLOAT_EQ(s.Volume, c.volume.value_or(0.2f));
+        EXPECT_EQ(host.trackBar1, c.slider);
+    }
+}
+
+// Settings.ini holds the proxy login: it is the owner's alone, whatever the umask, and so is
+// the program's data folder in Documents. Files and folders made before are corrected.
+TEST(SettingsFile, SettingsFileAndDataFolderArePrivate) {
+    const mode_t oldMask = ::umask(022);
+    const auto mode = [](const QString& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        return st.st_mode & 07777;
+    };
+    {
+        // A fresh start beside the binary.
+        Folders f;
+        FakeHost host;
+        TSettings s;
+        SettingsState st;
+        Readcfg(host, s, st, f.ctx);
+        EXPECT_EQ(mode(f.exeIni()), 0600u);
+        EXPECT_EQ(mode(f.exe), 0755u);  // the binary's folder is not the program's to change
+        // A file of an older version, readable by all, is corrected at the next start.
+        ASSERT_EQ(::chmod(QFile::encodeName(f.exeIni()).constData(), 0644), 0);
+        TSettings again;
+        Readcfg(host, again, st, f.ctx);
+        EXPECT_EQ(mode(f.exeIni()), 0600u);
+        // And each later write keeps it so.
+        ASSERT_EQ(::chmod(QFile::encodeName(f.exeIni()).constData(), 0644), 0);
+        EXPECT_TRUE(Writecfg(host, again, st, f.ctx));
+        EXPECT_EQ(mode(f.exeIni()), 0600u);
+    }
+    {
+        // The Documents folder made by the program, and the file in it.
+        Folders f;
+        QByteArray bytes;
+        for (const QByteArray& l : fileWith({{27, "Portable=0 (0 -false, 1 -true)"}}))
+            bytes += l + "\r\n";
+        writeAll(f.exeIni(), bytes);
+        ASSERT_EQ(::chmod(QFile::encodeName(f.exeIni()).constData(), 0644), 0);
+        FakeHost host;
+        TSettings s;
+        SettingsState st;
+        Readcfg(host, s, st, f.ctx);
+        ASSERT_TRUE(st.FolderSwitched);
+        EXPECT_EQ(mode(f.docs + "/Tembrola"), 0700u);
+        EXPECT_EQ(mode(f.docsIni()), 0600u);
+        EXPECT_EQ(mode(f.exeIni()), 0600u);  // read only, but it may hold a password too
+        EXPECT_EQ(mode(f.docs), 0755u);
+        // A folder and file made open to others are closed again.
+        ASSERT_EQ(::chmod(QFile::encodeName(f.docs + "/Tembrola").constData(), 0755), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(f.docsIni()).constData(), 0644), 0);
+        TSettings again;
+        SettingsState st2;
+        Readcfg(host, again, st2, f.ctx);
+        EXPECT_EQ(mode(f.docs + "/Tembrola"), 0700u);
+        EXPECT_EQ(mode(f.docsIni()), 0600u);
+    }
+    ::umask(oldMask);
 }
 
 TEST(SettingsFile, UnchangedPasswordIsWrittenBackByteForByte) {

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -33,6 +36,33 @@ bool otherProcessSeesACopy() {
 TEST(SingleInstance, LockFileLivesInTheRuntimeFolder) {
     RuntimeDir rt;
     EXPECT_EQ(instanceLockPath(), rt.dir.path() + "/TembrolaVarnek.lock");
+}
+
+TEST(SingleInstance, ARuntimeFolderOthersMayWriteIsNotTrusted) {
+    RuntimeDir rt;
+    // 0777: anyone could have planted the lock file there.
+    ASSERT_EQ(::chmod(QFile::encodeName(rt.dir.path()).constData(), 0777), 0);
+    const QString path = instanceLockPath();
+    EXPECT_FALSE(path.startsWith(rt.dir.path())) << path.toStdString();
+    EXPECT_EQ(path, QStringLiteral("/tmp/tembrola-%1/TembrolaVarnek.lock").arg(::getuid()));
+    // The copies still see each other, through the private fallback folder, and nothing is
+    // made in the open folder.
+    SingleInstance first;
+    EXPECT_FALSE(first.IsAnotherCopyRunning());
+    EXPECT_TRUE(first.holding());
+    EXPECT_TRUE(otherProcessSeesACopy());
+    first.release();
+    EXPECT_TRUE(QDir(rt.dir.path()).isEmpty());
+}
+
+TEST(SingleInstance, SomethingElseInPlaceOfTheLockFileIsRefused) {
+    RuntimeDir rt;
+    // A FIFO where the lock file belongs: opened, but not a file of ours to lock.
+    const QByteArray fifo = QFile::encodeName(instanceLockPath());
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    SingleInstance instance;
+    EXPECT_FALSE(instance.IsAnotherCopyRunning());
+    EXPECT_FALSE(instance.holding());
 }
 
 TEST(SingleInstance, ASecondProcessSeesTheFirst) {

@@ -3,6 +3,8 @@
 // mute and fade-in, the computer-volume number, refused clicks, the per-button files and
 // the restart marker.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -11,6 +13,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <csignal>
 
 #include "app/tform1.h"
 #include "platform/codepage.h"
@@ -130,6 +135,45 @@ TEST_F(PlaybackDisplay, IdleDisplayAndErrorTexts) {
     EXPECT_EQ(connectErrorText(4), QStringLiteral("Причина не установлена\r\n(код ошибки: 4)"));
 }
 
+// A title or station name that looks like markup is shown as it is. As rich text, an image
+// tag naming a FIFO would make the window open it and wait for a writer forever.
+TEST_F(PlaybackDisplay, MarkupInTitlesIsShownLiterallyAndLoadsNothing) {
+    QTemporaryDir dir;
+    const QString fifo = dir.path() + "/FIFO";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A hang ends the test program with a message instead of stalling the run.
+    signal(SIGALRM, [](int) {
+        static const char text[] = "the window tried to open the FIFO named in a title\n";
+        (void)!::write(2, text, sizeof text - 1);
+        _exit(3);
+    });
+    alarm(20);
+    f->show();
+    const QString title = "<img src=\"" + fifo + "\">";
+    const QString station = "<b>Station</b><img src='" + fifo + "'>";
+    PlayerNotification(*f, PN_StationName, 0, station.toUtf8());
+    PlayerNotification(*f, PN_Title, 0, title.toUtf8());
+    for (QLabel* l : {f->Label3, f->Label4}) (void)l->grab();  // lay out and paint
+    QApplication::processEvents();
+    alarm(0);
+    EXPECT_EQ(f->Label3->text(), title);
+    EXPECT_EQ(f->Label4->text(), station);
+    for (QLabel* l : f->findChildren<QLabel*>()) {
+        if (l->objectName().startsWith("Label") || l == f->Panel3Label) {
+            EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->objectName().toStdString();
+        }
+    }
+    // The tray hint shows the title as text too.
+    EXPECT_FALSE(f->TrayIcon1->toolTip().contains("<img")) << f->TrayIcon1->toolTip().toStdString();
+    QTextDocument tip;
+    tip.setHtml(f->TrayIcon1->toolTip());
+    EXPECT_EQ(tip.toPlainText().trimmed(), title);
+    // A hint built from a station's text keeps its markup as text.
+    TForm1::setHint(f->TrackBar4, station);
+    EXPECT_FALSE(f->TrackBar4->toolTip().contains("<img"));
+    EXPECT_EQ(TForm1::plainToolTip("Rock - Pop"), "Rock - Pop");
+}
+
 TEST_F(PlaybackDisplay, BufferSliderSetsThresholdAndHint) {
     const struct {
         int position, preLoading;
@@ -143,6 +187,45 @@ TEST_F(PlaybackDisplay, BufferSliderSetsThresholdAndHint) {
         EXPECT_EQ(f->Settings.PreLoading, c.preLoading) << c.position;
         EXPECT_EQ(TForm1::hintOf(f->TrackBar4), QString::fromUtf8(c.hint)) << c.position;
     }
+}
+
+// The buffer slider's values grow downwards (-100 at the top is the full buffer): a press
+// and a drag towards the top make the threshold bigger, towards the bottom smaller.
+TEST_F(PlaybackDisplay, BufferSliderGrowsUpwards) {
+    tTrackBar* bar = f->TrackBar4;
+    f->show();
+    const auto mouse = [bar](QEvent::Type type, QPoint at) {
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, QPointF(at), bar->mapToGlobal(QPointF(at)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                      Qt::NoModifier);
+        QApplication::sendEvent(bar, &e);
+    };
+    const auto click = [&](QPoint at) {
+        mouse(QEvent::MouseButtonPress, at);
+        mouse(QEvent::MouseButtonRelease, at);
+    };
+    const int x = bar->width() / 2;
+    const QPoint top(x, 1), bottom(x, bar->height() - 2), middle(x, bar->height() / 2);
+
+    click(top);
+    EXPECT_EQ(bar->value(), -100);
+    EXPECT_EQ(f->Settings.PreLoading, 99);
+    click(bottom);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(f->Settings.PreLoading, 0);
+
+    // Drag from the middle upwards: the threshold grows all the way.
+    mouse(QEvent::MouseButtonPress, middle);
+    const int atMiddle = f->Settings.PreLoading;
+    EXPECT_GT(atMiddle, 20);
+    EXPECT_LT(atMiddle, 80);
+    for (int y = middle.y(); y >= -5; y -= 4) mouse(QEvent::MouseMove, QPoint(x, y));
+    mouse(QEvent::MouseMove, QPoint(x, -5));
+    mouse(QEvent::MouseButtonRelease, QPoint(x, -5));
+    EXPECT_EQ(f->Settings.PreLoading, 99);
+    EXPECT_EQ(bar->value(), -100);
 }
 
 TEST_F(PlaybackDisplay, MuteAndStepwiseFadeBack) {

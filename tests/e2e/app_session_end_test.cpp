@@ -1,0 +1,160 @@
+// The real player at the end of a run: a request to end from outside (SIGTERM, SIGHUP,
+// SIGINT) and a sound device that cannot be opened both end the normal way, with exit code
+// 0 and Settings.ini written; the radio volume set in one run is there in the next; and
+// starting a station leaves the computer's volume as the user set it, even above 100 %.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include "player_process.h"
+
+namespace {
+
+using e2e::fixtureUp;
+using e2e::mount;
+
+QByteArray settingsFile(const char* volume, int autoRunStation = 0) {
+    const QByteArray lines[] = {"Left=100",
+                                "Top=100",
+                                "SpecType=1",
+                                QByteArray("Volume=") + volume,
+                                "RandInfo=1",
+                                "TopMost=0",
+                                "AdressProxy=",
+                                "PortProxy=",
+                                "LoginProxy=",
+                                "UseProxy=0",
+                                "PasswordProxy=",
+                                "SaveHistoryCheck=0",
+                                "FadeOut=1500",
+                                "FadeIn=1000",
+                                "MyString=",
+                                "AutoRun=0",
+                                "HideStart=0",
+                                "AutoRunStation=" + QByteArray::number(autoRunStation),
+                                "AutoPlayStation=0",
+                                "LengthNameStationOnBtn=9",
+                                "LevenIndexMax=5",
+                                "TypeCompare=0",
+                                "TypeOpenDialog=1 (0 -winxp_style, 1 -winvista_style)",
+                                "BackUpCount=10",
+                                "PreLoading=50 (0..99)",
+                                "SystemSounds=0 (0 -off, 1 -on)",
+                                "Portable=1 (0 -false, 1 -true)",
+                                "Window=0 (0 -full, 1 -short)",
+                                "RestartLostSignal=0",
+                                "fft=1"};
+    QByteArray out;
+    for (const QByteArray& l : lines) out += l + "\r\n";
+    return out;
+}
+
+QByteArray station() {
+    return e2e::stationFile("Tone", "Local MP3", mount("/mp3")).toUtf8();
+}
+
+// Line n (1-based) of a Settings.ini.
+QByteArray line(const QByteArray& file, int n) {
+    const QList<QByteArray> lines = file.split('\n');
+    return n <= lines.size() ? lines[n - 1].trimmed() : QByteArray();
+}
+
+bool within(int ms, const std::function<bool()>& cond) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (cond()) return true;
+        QThread::msleep(100);
+    }
+    return cond();
+}
+
+// Sends a signal and waits for the end: true when the player ended by itself with code 0.
+bool endsNormallyOn(e2e::PlayerProcess& p, int sig) {
+    ::kill(static_cast<pid_t>(p.process.processId()), sig);
+    if (!p.process.waitForFinished(15000)) {
+        ADD_FAILURE() << "still running " << strsignal(sig) << " later";
+        return false;
+    }
+    EXPECT_EQ(p.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.process.exitCode(), 0);
+    return p.process.exitStatus() == QProcess::NormalExit && p.process.exitCode() == 0;
+}
+
+QString sinkVolume() {
+    return e2e::run("pactl", {"get-sink-volume", "tembrola_test"});
+}
+
+}  // namespace
+
+TEST(SessionEnd, ARequestToEndWritesTheSettingsAndTheVolumeIsThereNextTime) {
+    if (!fixtureUp()) GTEST_SKIP() << "needs the end-to-end fixture";
+    const std::map<QString, QByteArray> files = {{"Settings.ini", settingsFile("0.2")}};
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(sig));
+        QByteArray written;
+        {
+            e2e::PlayerProcess p(files);
+            ASSERT_FALSE(p.window.isEmpty()) << "no main window";
+            p.clickRadioVolumeNumber();  // the radio volume climbs to 100
+            QThread::msleep(2000);       // the climb takes 25 steps of 25 ms
+            ASSERT_TRUE(endsNormallyOn(p, sig));
+            written = p.file("Settings.ini");
+        }
+        EXPECT_EQ(line(written, 4), "Volume=1");
+        EXPECT_EQ(written.count('\n'), 30);
+        // The next start comes back at that volume and keeps it.
+        e2e::PlayerProcess again({{"Settings.ini", written}});
+        ASSERT_FALSE(again.window.isEmpty());
+        ASSERT_TRUE(endsNormallyOn(again, SIGTERM));
+        EXPECT_EQ(line(again.file("Settings.ini"), 4), "Volume=1");
+    }
+}
+
+TEST(SessionEnd, NoSoundServerShowsTheMessageAndEndsNormally) {
+    if (!fixtureUp()) GTEST_SKIP() << "needs the end-to-end fixture";
+    // The station of button 0 starts with the program; the sound server is nowhere.
+    e2e::PlayerProcess p(
+        {{"Settings.ini", settingsFile("0.2", 1)}, {"StationsBtn/0.ini", station()}},
+        {{"PULSE_SERVER", "unix:/nonexistent/tembrola-test/native"}});
+    ASSERT_FALSE(p.window.isEmpty()) << "no main window";
+    const int box = p.waitFor(
+        [](const e2e::TraceLine& l) {
+            return l.what == "ErrorBox" && l.text.startsWith("Звуковое устройство не обнаружено");
+        },
+        0, 20000);
+    ASSERT_GE(box, 0) << "no message about the sound device";
+    // What the end writes is written anew.
+    p.removeFile("Settings.ini");
+    // Answer the message: Enter on each of the player's windows (the box takes it).
+    ASSERT_TRUE(within(10000, [&] {
+        for (const QString& w : p.windows())
+            e2e::xdotool({"windowfocus", "--sync", w, "key", "--clearmodifiers", "Return"});
+        return p.process.waitForFinished(300);
+    })) << "the player did not end after the message";
+    EXPECT_EQ(p.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.process.exitCode(), 0);
+    EXPECT_EQ(p.file("Settings.ini").count('\n'), 30);
+}
+
+TEST(SessionEnd, StartingAStationLeavesTheComputersVolumeAlone) {
+    if (!fixtureUp()) GTEST_SKIP() << "needs the end-to-end fixture";
+    ASSERT_FALSE(
+        e2e::run("pactl", {"set-sink-volume", "tembrola_test", "150%"}).contains("ailure"));
+    const QString before = sinkVolume();
+    ASSERT_TRUE(before.contains("150%")) << before.toStdString();
+    {
+        e2e::PlayerProcess p(
+            {{"Settings.ini", settingsFile("0.2")}, {"StationsBtn/0.ini", station()}});
+        ASSERT_FALSE(p.window.isEmpty()) << "no main window";
+        p.clickStation(0);
+        ASSERT_GE(p.waitFor("Playing", "", 0, 15000), 0);
+        QThread::msleep(1500);  // many polls of the computer volume (every 50 ms)
+        EXPECT_EQ(sinkVolume(), before);
+        ASSERT_TRUE(endsNormallyOn(p, SIGTERM));
+    }
+    EXPECT_EQ(sinkVolume(), before);
+    e2e::run("pactl", {"set-sink-volume", "tembrola_test", "100%"});
+}
