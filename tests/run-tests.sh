@@ -25,17 +25,32 @@ stop_fixture() {
 trap stop_fixture EXIT
 
 # run_ctest FOLDER ARGS...: ctest that also fails on an empty selection and on skipped tests.
+# ctest reports a program that skipped a case as skipped even when another case failed, and
+# shows no output for it, so the output of every skipped test is printed here.
 run_ctest() {
-  local folder=$1 log rc
+  local folder=$1 junit rc
   shift
-  log=$(mktemp /tmp/tembrola-ctest.XXXXXX)
-  ctest --test-dir "$folder" --no-tests=error --output-on-failure "$@" 2>&1 | tee "$log"
-  rc=${PIPESTATUS[0]}
-  if grep -q '^The following tests did not run:' "$log"; then
-    echo "run-tests: skipped tests count as failures here (see the list above)" >&2
+  junit=$(mktemp /tmp/tembrola-ctest.XXXXXX)
+  ctest --test-dir "$folder" --no-tests=error --output-on-failure --output-junit "$junit" "$@"
+  rc=$?
+  if ! python3 - "$junit" <<'PY'; then
+import sys
+import xml.etree.ElementTree as ET
+try:
+    cases = ET.parse(sys.argv[1]).getroot().iter("testcase")
+except (OSError, ET.ParseError):
+    sys.exit(0)  # ctest wrote no report; its own status tells what went wrong
+skipped = [c for c in cases if c.get("status") not in ("run", "fail")]
+for c in skipped:
+    out = (c.findtext("system-out") or "").rstrip().splitlines()
+    print(f"---- {c.get('name')} did not run ({c.get('status')}); its output:")
+    print("\n".join(out[-80:]) or "(none)")
+sys.exit(1 if skipped else 0)
+PY
+    echo "run-tests: skipped tests count as failures" >&2
     rc=1
   fi
-  rm -f "$log"
+  rm -f "$junit"
   return "$rc"
 }
 

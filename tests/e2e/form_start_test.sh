@@ -79,7 +79,7 @@ for _ in $(seq 1 100); do
 done
 if [ -z "$tray" ]; then
   fail "no tray icon in the tray host"
-  xwininfo -root -tree >&2
+  xwininfo -root -tree | grep -E "tembrola|trayer" >&2
 else
   icon=${tray% *}; icon=${icon%%+*}; at=${tray#* }
   iw=${icon%%x*}; ih=${icon#*x}
