@@ -100,7 +100,9 @@ if [ -n "$asan" ]; then
 fi
 
 if [ -n "$tsan" ]; then
-  export TSAN_OPTIONS="suppressions=$root/tests/tsan.supp:second_deadlock_stack=1:history_size=4"
+  # Races and lock-order problems inside Qt, GLib and libdbus alone are not reported (see
+  # tests/tsan.supp); every access by our code still is.
+  export TSAN_OPTIONS="suppressions=$root/tests/tsan.supp:ignore_noninstrumented_modules=1:second_deadlock_stack=1:history_size=4"
   section "engine and teardown tests under ThreadSanitizer" \
     run_e2e "$tsan" -L threads --timeout 900
   unset TSAN_OPTIONS
