@@ -3,6 +3,7 @@
 #   make test   installs what is missing, builds with warnings as errors and runs every test
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
@@ -28,7 +29,9 @@ test: test-deps
 	cmake --build $(BUILD) -j $(JOBS)
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTEMBROLA_TESTS=ON -DTEMBROLA_WERROR=ON -DTEMBROLA_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	tests/run-tests.sh $(BUILD) $(ASAN_BUILD)
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEMBROLA_TESTS=ON -DTEMBROLA_WERROR=ON -DTEMBROLA_SANITIZE_THREAD=ON $(CMAKE_FLAGS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target thread_tests
+	tests/run-tests.sh $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)
 
 bench: build
 	bench/run.sh $(BUILD)
@@ -37,4 +40,4 @@ install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)

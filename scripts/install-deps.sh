@@ -18,7 +18,7 @@ RUN_PACKAGES=(pulseaudio-utils xdg-utils fonts-liberation qt6-translations-l10n)
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev
   xvfb xauth xdotool x11-utils pulseaudio pulseaudio-utils trayer dbus dbus-x11
-  icecast2 ffmpeg sox python3 curl imagemagick
+  icecast2 ffmpeg sox python3 curl imagemagick openssl
   fonts-liberation qt6-translations-l10n
 )
 

@@ -1,38 +1,110 @@
 #!/usr/bin/env bash
 # Runs every test: unit and widget tests of the normal build, the end-to-end tests inside
 # the fixture (Xvfb, PulseAudio null sink, tray host, session bus, local Icecast), then the
-# unit and widget tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# unit, widget and end-to-end tests again under AddressSanitizer and UndefinedBehaviorSanitizer
+# (leak checking on), and the engine's tests and the teardown test under ThreadSanitizer.
+#
+#   run-tests.sh BUILD [ASAN_BUILD [TSAN_BUILD]]
+#
+# A run fails when a test fails, when a folder holds no tests, when a test is skipped and
+# when the fixture does not start.
 set -uo pipefail
 build=${1:-build}
 asan=${2:-}
+tsan=${3:-}
 root=$(cd "$(dirname "$0")/.." && pwd)
-fixture_dir=$(mktemp -d /tmp/tembrola-fixture.XXXXXX)
+fixture_dir=
 status=0
 
-cleanup() { "$root/tests/fixture/fixture.sh" stop "$fixture_dir" >/dev/null 2>&1; rm -rf "$fixture_dir"; }
-trap cleanup EXIT
+stop_fixture() {
+  [ -n "$fixture_dir" ] || return 0
+  "$root/tests/fixture/fixture.sh" stop "$fixture_dir" >/dev/null 2>&1
+  rm -rf "$fixture_dir"
+  fixture_dir=
+}
+trap stop_fixture EXIT
 
-export QT_QPA_PLATFORM=offscreen
-echo "== unit and widget tests"
-ctest --test-dir "$build" -L 'unit|widget' --output-on-failure --timeout 300 || status=1
+# run_ctest FOLDER ARGS...: ctest that also fails on an empty selection and on skipped tests.
+# ctest reports a program that skipped a case as skipped even when another case failed, and
+# shows no output for it, so the output of every skipped test is printed here.
+run_ctest() {
+  local folder=$1 junit rc
+  shift
+  junit=$(mktemp /tmp/tembrola-ctest.XXXXXX)
+  ctest --test-dir "$folder" --no-tests=error --output-on-failure --output-junit "$junit" "$@"
+  rc=$?
+  if ! python3 - "$junit" <<'PY'; then
+import sys
+import xml.etree.ElementTree as ET
+try:
+    cases = ET.parse(sys.argv[1]).getroot().iter("testcase")
+except (OSError, ET.ParseError):
+    sys.exit(0)  # ctest wrote no report; its own status tells what went wrong
+skipped = [c for c in cases if c.get("status") not in ("run", "fail")]
+for c in skipped:
+    out = (c.findtext("system-out") or "").rstrip().splitlines()
+    print(f"---- {c.get('name')} did not run ({c.get('status')}); its output:")
+    print("\n".join(out[-80:]) or "(none)")
+sys.exit(1 if skipped else 0)
+PY
+    echo "run-tests: skipped tests count as failures" >&2
+    rc=1
+  fi
+  rm -f "$junit"
+  return "$rc"
+}
 
-echo "== end-to-end tests"
-if "$root/tests/fixture/fixture.sh" start "$fixture_dir"; then
+# run_e2e FOLDER ARGS...: the tests run against a fixture of their own.
+run_e2e() {
+  local folder=$1
+  shift
+  fixture_dir=$(mktemp -d /tmp/tembrola-fixture.XXXXXX)
+  if ! "$root/tests/fixture/fixture.sh" start "$fixture_dir"; then
+    echo "run-tests: the end-to-end fixture did not start" >&2
+    stop_fixture
+    return 1
+  fi
   (
     # shellcheck disable=SC1091
     source "$fixture_dir/env.sh"
     unset QT_QPA_PLATFORM
-    ctest --test-dir "$build" -L e2e --output-on-failure --timeout 600
-  ) || status=1
-else
-  echo "the end-to-end fixture did not start" >&2
-  status=1
-fi
-"$root/tests/fixture/fixture.sh" stop "$fixture_dir" >/dev/null 2>&1
+    run_ctest "$folder" "$@"
+  )
+  local rc=$?
+  stop_fixture
+  return $rc
+}
+
+# section NAME COMMAND...: runs one part, notes its time and a failure.
+section() {
+  local name=$1 start=$SECONDS
+  shift
+  echo "== $name"
+  "$@" || { status=1; echo "== FAILED: $name" >&2; }
+  echo "== $name: $((SECONDS - start)) s"
+}
+
+export QT_QPA_PLATFORM=offscreen
+section "unit and widget tests" run_ctest "$build" -L 'unit|widget' --timeout 300
+section "end-to-end tests" run_e2e "$build" -L e2e --timeout 600
 
 if [ -n "$asan" ]; then
-  echo "== unit and widget tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir "$asan" -L 'unit|widget' --output-on-failure --timeout 600 || status=1
+  export ASAN_OPTIONS=detect_leaks=1
+  export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  section "unit and widget tests under AddressSanitizer and UndefinedBehaviorSanitizer" \
+    run_ctest "$asan" -L 'unit|widget' --timeout 600
+  section "end-to-end tests under AddressSanitizer and UndefinedBehaviorSanitizer" \
+    run_e2e "$asan" -L e2e --timeout 900
+  unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+fi
+
+if [ -n "$tsan" ]; then
+  # Races and lock-order problems inside Qt, GLib and libdbus alone are not reported (see
+  # tests/tsan.supp); every access by our code still is.
+  export TSAN_OPTIONS="suppressions=$root/tests/tsan.supp:ignore_noninstrumented_modules=1:second_deadlock_stack=1:history_size=4"
+  section "engine and teardown tests under ThreadSanitizer" \
+    run_e2e "$tsan" -L threads --timeout 900
+  unset TSAN_OPTIONS
 fi
 exit $status

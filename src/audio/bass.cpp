@@ -145,17 +145,17 @@ int openConnection(const char* url, DWORD flags, DOWNLOADPROC proc, void* user, 
         e.pending[handle] = c.net.get();
     }
     trace("connecting");
-    std::string headers;
     auto inbox = c.inbox;
-    int code = c.net->open(
-        url ? url : "", cfg, [&headers](const std::string& h) { headers = h; },
-        [inbox](const MetaEvent& ev) {
-            std::lock_guard lk(inbox->m);
-            inbox->events.push_back(ev);
-        });
+    int code = c.net->open(url ? url : "", cfg, {}, [inbox](const MetaEvent& ev) {
+        std::lock_guard lk(inbox->m);
+        inbox->events.push_back(ev);
+    });
     trace("connected");
-    c.statusAndHeaders = headers;
-    if (proc && (flags & BASS_STREAM_STATUS) && !headers.empty()) proc(headers.c_str(), 0, user);
+    // The status callback gets the headers as a tag block: NUL-terminated lines, ended by an
+    // empty one (the string's own terminator).
+    if (code == 0) c.statusAndHeaders = c.net->httpHeaders();
+    if (proc && (flags & BASS_STREAM_STATUS) && !c.statusAndHeaders.empty())
+        proc(c.statusAndHeaders.c_str(), 0, user);
     if (code == 0) {
         uint8_t buf[kSniffBytes];
         size_t got = 0;

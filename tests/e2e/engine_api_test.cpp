@@ -231,4 +231,32 @@ TEST_F(EngineApi, MetaSyncRunsOnAnEngineThreadWhenTheTitleChanges) {
     BASS_StreamFree(h);
 }
 
+// The status callback of an opening call gets the headers as a tag block, line by line and
+// ended by an empty line, the same lines as the HTTP tags of the stream.
+TEST_F(EngineApi, StatusCallbackGetsTheHeadersAsATagBlock) {
+    const std::string mp3 = tone::encodedClip(440, 1.0, "-c:a libmp3lame -b:a 128k -f mp3");
+    ASSERT_FALSE(mp3.empty());
+    testsupport::MiniHttpServer server;
+    server.route("/mp3",
+                 testsupport::Script::reply("HTTP/1.0 200 OK",
+                                            {"Content-Type: audio/mpeg", "icy-name: Block"}, mp3));
+    std::vector<std::string> got;
+    int calls = 0;
+    auto status = [](const void* buffer, DWORD length, void* user) {
+        if (!buffer || length != 0) return;
+        auto* seen = static_cast<std::pair<std::vector<std::string>*, int*>*>(user);
+        *seen->first = tagLines(static_cast<const char*>(buffer));
+        ++*seen->second;
+    };
+    std::pair<std::vector<std::string>*, int*> seen{&got, &calls};
+    const HSTREAM h = BASS_StreamCreateURL(server.url("/mp3").c_str(), 0, kFlags, status, &seen);
+    ASSERT_NE(0u, h) << BASS_ErrorGetCode();
+    EXPECT_EQ(1, calls);
+    const std::vector<std::string> expected = {"HTTP/1.0 200 OK", "Content-Type: audio/mpeg",
+                                               "icy-name: Block"};
+    EXPECT_EQ(expected, got);
+    EXPECT_EQ(tagLines(BASS_ChannelGetTags(h, BASS_TAG_HTTP)), got);
+    BASS_StreamFree(h);
+}
+
 }  // namespace

@@ -3,10 +3,15 @@
 # size, stays out of the taskbar, shows the station group, sliders, spectrum group and
 # status line, and writes the 30 lines of Settings.ini beside the binary.
 set -uo pipefail
+# Without the fixture this reports itself skipped (77), which tests/run-tests.sh counts as
+# a failure.
 if [ -z "${ICECAST_PORT:-}" ] || [ -z "${DISPLAY:-}" ]; then
   echo "skipped: the end-to-end fixture is not running"
-  exit 0
+  exit 77
 fi
+for p in xdotool xprop xwininfo import convert; do
+  command -v "$p" >/dev/null || { echo "FAIL: $p is missing (scripts/install-deps.sh --test)" >&2; exit 1; }
+done
 bin=${TEMBROLA_BIN:?TEMBROLA_BIN not set}
 work=$(mktemp -d /tmp/tembrola-form-e2e.XXXXXX)
 pid=
@@ -58,20 +63,37 @@ else
 fi
 
 # The exit command of the tray menu ("Выход", the last item) ends the program, which
-# writes its settings once more.
-tray=$(xwininfo -root -tree | grep '"tembrola": ("tembrola" "tembrola")  22x22' | head -1 | awk '{print $NF}')
-if [ -n "$tray" ]; then
-  tx=$(echo "$tray" | cut -d+ -f2); ty=$(echo "$tray" | cut -d+ -f3)
+# writes its settings once more. The icon is the program's window inside the tray host,
+# at whatever size the host gives it.
+tray_icon() {
+  local host
+  for host in $(xdotool search --class trayer 2>/dev/null); do
+    xwininfo -tree -id "$host" 2>/dev/null | awk '/"tembrola": \("tembrola" "tembrola"\)/ {print $(NF-1), $NF; exit}'
+  done | head -1
+}
+tray=
+for _ in $(seq 1 100); do
+  tray=$(tray_icon)
+  [ -n "$tray" ] && break
+  sleep 0.1
+done
+if [ -z "$tray" ]; then
+  fail "no tray icon in the tray host"
+  xwininfo -root -tree | grep -E "tembrola|trayer" >&2
+else
+  icon=${tray% *}; icon=${icon%%+*}; at=${tray#* }
+  iw=${icon%%x*}; ih=${icon#*x}
+  tx=$(echo "$at" | cut -d+ -f2); ty=$(echo "$at" | cut -d+ -f3)
   rm -f "$work/Settings.ini"
   # Open the menu on the tray icon and choose its last item; a menu that has just popped
   # up may miss the first click, so try a few times.
   opened=0
   for attempt in 1 2 3; do
     kill -0 "$pid" 2>/dev/null || break
-    xdotool mousemove $((tx + 11)) $((ty + 11)); sleep 0.3; xdotool click 3; sleep 0.8
+    xdotool mousemove $((tx + iw / 2)) $((ty + ih / 2)); sleep 0.3; xdotool click 3; sleep 0.8
     [ -n "${TEMBROLA_E2E_MENUSHOT:-}" ] && import -window root "$TEMBROLA_E2E_MENUSHOT"
     # The menu is the program's other large visible window; its last item is at the bottom.
-    menu=$(xwininfo -root -tree | awk '/"tembrola": \("tembrola" "tembrola"\)/ && $0 !~ /294x267|22x22/ {print $(NF-1)}' |
+    menu=$(xwininfo -root -tree | awk -v icon="$icon" '/"tembrola": \("tembrola" "tembrola"\)/ && $0 !~ /294x267/ && $(NF-1) !~ "^" icon {print $(NF-1)}' |
            awk -Fx '{split($2, a, "+"); if (a[1] > 100) print}' | head -1)
     [ -n "$menu" ] || continue
     opened=1
@@ -89,9 +111,7 @@ if [ -n "$tray" ]; then
     [ -f "$work/Settings.ini" ] && [ "$(wc -l <"$work/Settings.ini")" -eq 30 ] ||
       fail "Settings.ini was not written when the program ended"
   fi
-else
-  echo "note: no tray icon found; the exit through the tray menu is not checked"
 fi
 
-[ $status -eq 0 ] && echo "ok: window $geometry at $X,$Y, Settings.ini with 30 lines, exit through the tray menu"
+[ $status -eq 0 ] && echo "ok: window $geometry at $X,$Y, Settings.ini with 30 lines, tray icon $icon, exit through the tray menu"
 exit $status
