@@ -34,6 +34,39 @@ QString settingOf(const QByteArray& file, const QString& key) {
     return {};
 }
 
+// The narrowest run of bar pixels in the analyser box (box at 12,139, 171 × 80): 2 in the
+// default style, 1 in style 2; 0 without bars.
+int barWidthOnScreen(const e2e::PlayerProcess& p) {
+    const QByteArray rgb = p.grab(12, 139, 171, 80);
+    if (rgb.isEmpty()) return 0;
+    // The bottom row: every bar reaches it; the background is its most common colour.
+    const QByteArray row = rgb.mid(79 * 171 * 3, 171 * 3);
+    QMap<QByteArray, int> count;
+    for (int i = 0; i < row.size(); i += 3) ++count[row.mid(i, 3)];
+    QByteArray background;
+    for (auto it = count.begin(); it != count.end(); ++it)
+        if (background.isEmpty() || it.value() > count[background]) background = it.key();
+    int narrowest = 0, run = 0;
+    for (int x = 0; x <= 171; ++x) {
+        if (x < 171 && row.mid(x * 3, 3) != background) {
+            ++run;
+        } else if (run > 0) {
+            narrowest = narrowest == 0 ? run : std::min(narrowest, run);
+            run = 0;
+        }
+    }
+    return narrowest;
+}
+
+// Stops the playing station 0 with a second click and waits for the idle display.
+void stopStation(e2e::PlayerProcess& p) {
+    const int from = p.size();
+    p.clickStation(0);
+    const int stop = p.waitFor("Stop", "0", from);
+    ASSERT_GE(stop, 0);
+    ASSERT_GE(p.waitFor("Label4", "Тишина в эфире", stop, 5000), 0);
+}
+
 // Window, analyser style and buffer threshold, changed in the running player, are there
 // again after it ended through its exit command and started anew.
 TEST(PlayerFeatures, SettingsSurviveARestart) {
@@ -55,8 +88,11 @@ TEST(PlayerFeatures, SettingsSurviveARestart) {
     // A click low on the buffer slider (range 0 at the top .. 100 at the bottom) sets a large
     // threshold; the slider lies at 269,11 in the window, 15 × 94.
     xdotool({"mousemove", "--window", p.window, "276", "90", "click", "1"});
-    QThread::msleep(500);
-
+    // The style is the analyser's bar width on the screen, 1 pixel in style 2: wait for it.
+    EXPECT_TRUE(spinUntil([&] { return barWidthOnScreen(p) == 1; }, 10000, 250))
+        << "the double click did not change the style";
+    // Stopped, so the menu's last item is the exit command.
+    stopStation(p);
     ASSERT_EQ(p.exitThroughMenu(), 0) << "the exit command did not end the player";
     const QByteArray first = p.file("Settings.ini");
     EXPECT_EQ(settingOf(first, "Left"), "310");
@@ -65,7 +101,7 @@ TEST(PlayerFeatures, SettingsSurviveARestart) {
     const int buffer = settingOf(first, "PreLoading").toInt();
     EXPECT_GT(buffer, 70) << first.toStdString();
 
-    // Started again (playing again, so the analyser can open the menu for the exit).
+    // Started again, playing again: the threshold decides when.
     p.writeFile("fixplay.tmp", "0\r\n");
     const int before = p.size();
     p.launch();
@@ -81,6 +117,9 @@ TEST(PlayerFeatures, SettingsSurviveARestart) {
             lastShown = m.captured(1).toInt();
     }
     EXPECT_GT(lastShown, buffer);
+    EXPECT_TRUE(spinUntil([&] { return barWidthOnScreen(p) == 1; }, 10000, 250))
+        << "the analyser is not in the saved style";
+    stopStation(p);
     ASSERT_EQ(p.exitThroughMenu(), 0);
     const QByteArray second = p.file("Settings.ini");
     EXPECT_EQ(settingOf(second, "Left"), "310");
@@ -116,9 +155,15 @@ TEST(PlayerFeatures, ASecondLaunchAsksAndNoEndsIt) {
     EXPECT_TRUE(
         xdotool({"search", "--all", "--onlyvisible", "--pid", pid, "--name", "^Tembrola [0-9]"})
             .isEmpty());
-    xdotool({"windowfocus", "--sync", box});
-    xdotool({"key", "--window", box, "Escape"});  // No (also the default button)
-    ASSERT_TRUE(second.waitForFinished(10000)) << "the second copy did not end after No";
+    // Escape answers No (also the default button); a box that has just come up may miss the
+    // first key.
+    bool ended = false;
+    for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
+        xdotool({"windowfocus", "--sync", box});
+        xdotool({"key", "Escape"});
+        ended = second.waitForFinished(3000);
+    }
+    ASSERT_TRUE(ended) << "the second copy did not end after No";
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(p.process.state(), QProcess::Running);
     EXPECT_FALSE(xdotool({"search", "--onlyvisible", "--name", "^Tembrola [0-9]"}).isEmpty());
@@ -209,7 +254,7 @@ TEST(PlayerFeatures, TheEncodingSwitchShowsAWindows1251Title) {
     // Main menu → "Кодировка" → "Трек" (the copy item is off when the menu opens from the
     // analyser, so the first item reached is "MUTE ON").
     const int before = p.size();
-    p.menuKeys({"Down", "Down", "Right", "Return"});
+    p.menuKeys(e2e::PlayerProcess::MenuFrom::Analyser, {"Down", "Down", "Right", "Return"});
     EXPECT_GE(p.waitFor("Label3", title, before, 15000), 0)
         << "the title not shown in Windows-1251";
     EXPECT_GE(p.waitFor(

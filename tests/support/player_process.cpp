@@ -104,17 +104,39 @@ QByteArray PlayerProcess::grab(int x, int y, int width, int height) const {
     return rgb.size() == width * height * 3 ? rgb : QByteArray();
 }
 
-void PlayerProcess::menuKeys(const QStringList& keys) {
-    // The analyser box: group box at 7,124, box at 5,15 in it.
+void PlayerProcess::menuKeys(MenuFrom from, const QStringList& keys) {
     const QString pid = QString::number(process.processId());
     auto windows = [&] {
-        return xdotool({"search", "--onlyvisible", "--pid", pid}).split('\n').size();
+        return xdotool({"search", "--onlyvisible", "--pid", pid}).split('\n', Qt::SkipEmptyParts);
     };
-    const int before = windows();
-    xdotool({"mousemove", "--window", window, "60", "170", "click", "3"});
-    // The menu is one more window of the player.
-    testsupport::spinUntil([&] { return windows() > before; }, 5000, 100);
-    QThread::msleep(300);
+    const QStringList before = windows();
+    // The analyser box: group box at 7,124, box at 5,15 in it.
+    QString target = window, x = "60", y = "170";
+    if (from == MenuFrom::Tray) {
+        // The tray icon: the player's one small window.
+        target.clear();
+        for (const QString& w : before) {
+            const QString size =
+                xdotool({"getwindowgeometry", w}).section("Geometry: ", 1).trimmed();
+            if (size.section('x', 0, 0).toInt() <= 48 && size.section('x', 1, 1).toInt() <= 48)
+                target = w;
+        }
+        EXPECT_FALSE(target.isEmpty()) << "no tray icon";
+        x = y = "10";
+    }
+    // The menu is a new window of the player; a click that came too early is repeated.
+    auto menuShown = [&] {
+        for (const QString& w : windows())
+            if (!before.contains(w)) return true;
+        return false;
+    };
+    bool open = false;
+    for (int attempt = 0; attempt < 3 && !open; ++attempt) {
+        xdotool({"mousemove", "--window", target, x, y, "click", "3"});
+        open = testsupport::spinUntil(menuShown, 3000, 100);
+    }
+    EXPECT_TRUE(open) << "the menu did not open";
+    QThread::msleep(600);
     for (const QString& k : keys) {
         xdotool({"key", k});
         QThread::msleep(150);
@@ -122,9 +144,14 @@ void PlayerProcess::menuKeys(const QStringList& keys) {
 }
 
 int PlayerProcess::exitThroughMenu(int timeoutMs) {
-    menuKeys({"Up", "Return"});
-    if (!process.waitForFinished(timeoutMs)) return -1;
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    // A menu that has just popped up may miss the first keys: try a few times.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        menuKeys(MenuFrom::Tray, {"Up", "Return"});
+        if (process.waitForFinished(attempt < 2 ? 3000 : timeoutMs))
+            return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        xdotool({"key", "Escape"});  // the menu, when it is still open
+    }
+    return -1;
 }
 
 void PlayerProcess::writeFile(const QString& name, const QByteArray& content) const {

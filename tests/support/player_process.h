@@ -64,11 +64,13 @@ public:
     void launch();
     // The environment the player runs in (its trace, its own single-instance lock).
     QProcessEnvironment environment() const;
-    // Opens the main menu with a right click on the analyser box, which takes clicks while a
-    // station plays, and presses keys in it (xdotool key names).
-    void menuKeys(const QStringList& keys);
-    // Ends the player through the exit command, the last item of the main menu (a station
-    // must play, see menuKeys); its exit status, or -1 when it did not end.
+    // Opens the main menu with a right click (on the analyser box, which takes clicks while a
+    // station plays, or on the tray icon) and presses keys in it (xdotool key names).
+    enum class MenuFrom { Analyser, Tray };
+    void menuKeys(MenuFrom from, const QStringList& keys);
+    // Ends the player through the exit command, the last item of the main menu opened from
+    // the tray icon (while a station plays that item stops it instead); its exit status, or
+    // -1 when it did not end.
     int exitThroughMenu(int timeoutMs = 15000);
     // The window's place on the screen, or (-1, -1).
     QPoint position() const;
