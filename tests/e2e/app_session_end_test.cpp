@@ -8,47 +8,20 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include "fixture.h"
 #include "player_process.h"
+#include "settings_template.h"
+#include "wait.h"
 
 namespace {
 
-using e2e::fixtureUp;
 using e2e::mount;
 
 QByteArray settingsFile(const char* volume, int autoRunStation = 0) {
-    const QByteArray lines[] = {"Left=100",
-                                "Top=100",
-                                "SpecType=1",
-                                QByteArray("Volume=") + volume,
-                                "RandInfo=1",
-                                "TopMost=0",
-                                "AdressProxy=",
-                                "PortProxy=",
-                                "LoginProxy=",
-                                "UseProxy=0",
-                                "PasswordProxy=",
-                                "SaveHistoryCheck=0",
-                                "FadeOut=1500",
-                                "FadeIn=1000",
-                                "MyString=",
-                                "AutoRun=0",
-                                "HideStart=0",
-                                "AutoRunStation=" + QByteArray::number(autoRunStation),
-                                "AutoPlayStation=0",
-                                "LengthNameStationOnBtn=9",
-                                "LevenIndexMax=5",
-                                "TypeCompare=0",
-                                "TypeOpenDialog=1 (0 -winxp_style, 1 -winvista_style)",
-                                "BackUpCount=10",
-                                "PreLoading=50 (0..99)",
-                                "SystemSounds=0 (0 -off, 1 -on)",
-                                "Portable=1 (0 -false, 1 -true)",
-                                "Window=0 (0 -full, 1 -short)",
-                                "RestartLostSignal=0",
-                                "fft=1"};
-    QByteArray out;
-    for (const QByteArray& l : lines) out += l + "\r\n";
-    return out;
+    return testsupport::settingsFile({{"Left", "100"},
+                                      {"Top", "100"},
+                                      {"Volume", QString::fromLatin1(volume)},
+                                      {"AutoRunStation", QString::number(autoRunStation)}});
 }
 
 QByteArray station() {
@@ -59,16 +32,6 @@ QByteArray station() {
 QByteArray line(const QByteArray& file, int n) {
     const QList<QByteArray> lines = file.split('\n');
     return n <= lines.size() ? lines[n - 1].trimmed() : QByteArray();
-}
-
-bool within(int ms, const std::function<bool()>& cond) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (cond()) return true;
-        QThread::msleep(100);
-    }
-    return cond();
 }
 
 // Sends a signal and waits for the end: true when the player ended by itself with code 0.
@@ -90,7 +53,7 @@ QString sinkVolume() {
 }  // namespace
 
 TEST(SessionEnd, ARequestToEndWritesTheSettingsAndTheVolumeIsThereNextTime) {
-    if (!fixtureUp()) GTEST_SKIP() << "needs the end-to-end fixture";
+    REQUIRE_FIXTURE();
     const std::map<QString, QByteArray> files = {{"Settings.ini", settingsFile("0.2")}};
     for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
         SCOPED_TRACE(strsignal(sig));
@@ -114,7 +77,7 @@ TEST(SessionEnd, ARequestToEndWritesTheSettingsAndTheVolumeIsThereNextTime) {
 }
 
 TEST(SessionEnd, NoSoundServerShowsTheMessageAndEndsNormally) {
-    if (!fixtureUp()) GTEST_SKIP() << "needs the end-to-end fixture";
+    REQUIRE_FIXTURE();
     // The station of button 0 starts with the program; the sound server is nowhere.
     e2e::PlayerProcess p(
         {{"Settings.ini", settingsFile("0.2", 1)}, {"StationsBtn/0.ini", station()}},
@@ -129,18 +92,21 @@ TEST(SessionEnd, NoSoundServerShowsTheMessageAndEndsNormally) {
     // What the end writes is written anew.
     p.removeFile("Settings.ini");
     // Answer the message: Enter on each of the player's windows (the box takes it).
-    ASSERT_TRUE(within(10000, [&] {
-        for (const QString& w : p.windows())
-            e2e::xdotool({"windowfocus", "--sync", w, "key", "--clearmodifiers", "Return"});
-        return p.process.waitForFinished(300);
-    })) << "the player did not end after the message";
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&] {
+            for (const QString& w : p.windows())
+                e2e::xdotool({"windowfocus", "--sync", w, "key", "--clearmodifiers", "Return"});
+            return p.process.waitForFinished(300);
+        },
+        10000))
+        << "the player did not end after the message";
     EXPECT_EQ(p.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.process.exitCode(), 0);
     EXPECT_EQ(p.file("Settings.ini").count('\n'), 30);
 }
 
 TEST(SessionEnd, StartingAStationLeavesTheComputersVolumeAlone) {
-    if (!fixtureUp()) GTEST_SKIP() << "needs the end-to-end fixture";
+    REQUIRE_FIXTURE();
     ASSERT_FALSE(
         e2e::run("pactl", {"set-sink-volume", "tembrola_test", "150%"}).contains("ailure"));
     const QString before = sinkVolume();

@@ -2,8 +2,6 @@
 // bytes without metadata in them, and a title change made through the admin interface.
 #include <gtest/gtest.h>
 
-#include <curl/curl.h>
-
 #include <chrono>
 #include <ctime>
 #include <mutex>
@@ -12,7 +10,7 @@
 
 #include "audio/bass.h"
 #include "audio/net_source.h"
-#include "test_paths.h"
+#include "fixture.h"
 
 namespace {
 
@@ -20,29 +18,8 @@ using audio::MetaEvent;
 using audio::NetSource;
 using Clock = std::chrono::steady_clock;
 
-std::string icecast() { return "http://127.0.0.1:" + testpaths::env("ICECAST_PORT"); }
-
-// Sets the title of a mount through Icecast's admin interface; true on HTTP 200.
-bool setTitle(const std::string& mount, const std::string& title) {
-    CURL* c = curl_easy_init();
-    if (!c) return false;
-    char* song = curl_easy_escape(c, title.c_str(), static_cast<int>(title.size()));
-    const std::string url = icecast() + "/admin/metadata?mount=" + mount + "&mode=updinfo&song=" + song;
-    curl_free(song);
-    const std::string user = testpaths::env("ICECAST_ADMIN_USER");
-    const std::string password = testpaths::env("ICECAST_ADMIN_PASSWORD");
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_USERNAME, user.c_str());
-    curl_easy_setopt(c, CURLOPT_PASSWORD, password.c_str());
-    curl_easy_setopt(c, CURLOPT_PROXY, "");
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, 5L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION,
-                     +[](char*, size_t size, size_t n, void*) { return size * n; });
-    long code = 0;
-    bool ok = curl_easy_perform(c) == CURLE_OK &&
-              curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && code == 200;
-    curl_easy_cleanup(c);
-    return ok;
+std::string icecast() {
+    return testsupport::icecastUrl();
 }
 
 // Length of the MPEG-1 Layer III frame whose header starts at pos, or 0 when none does.
@@ -50,7 +27,8 @@ size_t mp3FrameLength(const std::string& a, size_t pos) {
     if (pos + 4 > a.size()) return 0;
     auto b = [&](size_t i) { return static_cast<unsigned char>(a[pos + i]); };
     if (b(0) != 0xFF || (b(1) & 0xFE) != 0xFA) return 0;
-    static const int kKbps[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+    static const int kKbps[16] = {0,   32,  40,  48,  56,  64,  80,  96,
+                                  112, 128, 160, 192, 224, 256, 320, 0};
     static const int kRate[4] = {44100, 48000, 32000, 0};
     int kbps = kKbps[b(2) >> 4], rate = kRate[(b(2) >> 2) & 3];
     if (!kbps || !rate) return 0;
@@ -58,7 +36,7 @@ size_t mp3FrameLength(const std::string& a, size_t pos) {
 }
 
 TEST(NetSourceIcecast, Mp3MountHeadersAudioAndTitleChange) {
-    if (testpaths::env("ICECAST_PORT").empty()) GTEST_SKIP() << "no Icecast fixture";
+    REQUIRE_FIXTURE();
     const std::string title = "Tembrola e2e - title " + std::to_string(::time(nullptr));
 
     NetSource s;
@@ -80,7 +58,7 @@ TEST(NetSourceIcecast, Mp3MountHeadersAudioAndTitleChange) {
     EXPECT_TRUE(s.connected());
     EXPECT_GT(s.bufferSize(), 0u);
 
-    ASSERT_TRUE(setTitle("/mp3", title));
+    ASSERT_TRUE(testsupport::setIcecastTitle("/mp3", title));
 
     // Read for at most 15 seconds, until the new title has come and 2 more seconds of audio.
     std::string audio;
@@ -118,7 +96,7 @@ TEST(NetSourceIcecast, Mp3MountHeadersAudioAndTitleChange) {
 }
 
 TEST(NetSourceIcecast, MissingMountIsFileOpenError) {
-    if (testpaths::env("ICECAST_PORT").empty()) GTEST_SKIP() << "no Icecast fixture";
+    REQUIRE_FIXTURE();
     NetSource s;
     EXPECT_EQ(s.open(icecast() + "/no-such-mount", audio::NetConfig{}, nullptr, nullptr),
               BASS_ERROR_FILEOPEN);

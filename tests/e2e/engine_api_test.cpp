@@ -1,23 +1,25 @@
 // The engine's flat interface in this process, against the fixture's Icecast server, its
 // PulseAudio test sink and a test server of our own.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
-#include <unistd.h>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "audio/bass.h"
+#include "fixture.h"
 #include "mini_http_server.h"
 #include "test_paths.h"
 #include "tone.h"
 #include "tone_clip.h"
+#include "wait.h"
 
 using namespace std::chrono_literals;
 
@@ -26,7 +28,7 @@ namespace {
 constexpr DWORD kFlags = BASS_STREAM_STATUS | BASS_STREAM_BLOCK | BASS_STREAM_AUTOFREE;
 
 std::string icecast(const std::string& path) {
-    return "http://127.0.0.1:" + testpaths::env("ICECAST_PORT") + path;
+    return testsupport::icecastUrl(path);
 }
 
 std::vector<std::string> tagLines(const char* tags) {
@@ -38,8 +40,7 @@ std::vector<std::string> tagLines(const char* tags) {
 class EngineApi : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (testpaths::env("ICECAST_PORT").empty() || testpaths::env("PULSE_SERVER").empty())
-            GTEST_SKIP() << "no fixture";
+        REQUIRE_FIXTURE();
         ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr)) << BASS_ErrorGetCode();
         BASS_SetConfig(BASS_CONFIG_NET_PLAYLIST, 1);
         BASS_SetConfig(BASS_CONFIG_NET_PREBUF, 0);
@@ -61,10 +62,13 @@ TEST_F(EngineApi, NonFlacStationCostsOneConnectionAndFlacOpensThroughTheFlacCall
     ASSERT_FALSE(mp3.empty());
     ASSERT_FALSE(flac.empty());
     testsupport::MiniHttpServer server;
-    server.route("/mp3", testsupport::Script::reply("HTTP/1.0 200 OK", {"Content-Type: audio/mpeg"}, mp3));
-    server.route("/flac", testsupport::Script::reply("HTTP/1.0 200 OK", {"Content-Type: application/ogg"}, flac));
+    server.route("/mp3",
+                 testsupport::Script::reply("HTTP/1.0 200 OK", {"Content-Type: audio/mpeg"}, mp3));
+    server.route("/flac", testsupport::Script::reply("HTTP/1.0 200 OK",
+                                                     {"Content-Type: application/ogg"}, flac));
 
-    EXPECT_EQ(0u, BASS_FLAC_StreamCreateURL(server.url("/mp3").c_str(), 0, kFlags, nullptr, nullptr));
+    EXPECT_EQ(0u,
+              BASS_FLAC_StreamCreateURL(server.url("/mp3").c_str(), 0, kFlags, nullptr, nullptr));
     EXPECT_EQ(BASS_ERROR_FILEFORM, BASS_ErrorGetCode());
     const HSTREAM h = BASS_StreamCreateURL(server.url("/mp3").c_str(), 0, kFlags, nullptr, nullptr);
     EXPECT_NE(0u, h) << BASS_ErrorGetCode();
@@ -108,22 +112,33 @@ TEST_F(EngineApi, PositionsTagsAndInfoOfAnIcecastStream) {
     EXPECT_NE(icy.end(), std::find(icy.begin(), icy.end(), "icy-name:Test mp3"));
 
     ASSERT_TRUE(BASS_ChannelPlay(h, 0));
-    std::this_thread::sleep_for(1500ms);
-    EXPECT_EQ(DWORD(BASS_ACTIVE_PLAYING), BASS_ChannelIsActive(h));
+    EXPECT_TRUE(testsupport::spinUntil(
+        [&] { return BASS_ChannelIsActive(h) == DWORD(BASS_ACTIVE_PLAYING); }, 10000));
     for (int i = 0; i < 10; ++i) {
-        EXPECT_LE(BASS_StreamGetFilePosition(h, BASS_FILEPOS_BUFFER), BASS_StreamGetFilePosition(h, BASS_FILEPOS_END));
+        EXPECT_LE(BASS_StreamGetFilePosition(h, BASS_FILEPOS_BUFFER),
+                  BASS_StreamGetFilePosition(h, BASS_FILEPOS_END));
         std::this_thread::sleep_for(50ms);
     }
-    const char* meta = BASS_ChannelGetTags(h, BASS_TAG_META);
+    const char* meta = nullptr;
+    EXPECT_TRUE(testsupport::spinUntil(
+        [&] { return (meta = BASS_ChannelGetTags(h, BASS_TAG_META)) != nullptr; }, 10000));
     ASSERT_NE(nullptr, meta);
     EXPECT_NE(nullptr, std::strstr(meta, "StreamTitle="));
 
     // Spectrum of what is heard: the 440 Hz tone, lowest frequency first.
     std::vector<float> fft(8192, -1.0f);
+    // The transform reads what is heard: wait until a full transform's worth has played.
+    EXPECT_TRUE(testsupport::spinUntil(
+        [&] {
+            return BASS_ChannelGetData(h, fft.data(), BASS_DATA_FFT8192) != DWORD(-1) &&
+                   *std::max_element(fft.begin(), fft.begin() + 4096) > 0.01f;
+        },
+        10000));
     for (DWORD kind : {DWORD(BASS_DATA_FFT8192), DWORD(BASS_DATA_FFT1024)}) {
         const size_t n = kind == DWORD(BASS_DATA_FFT8192) ? 8192 : 1024;
         ASSERT_EQ(DWORD(n / 2 * sizeof(float)), BASS_ChannelGetData(h, fft.data(), kind));
-        const size_t peak = size_t(std::max_element(fft.begin(), fft.begin() + long(n / 2)) - fft.begin());
+        const size_t peak =
+            size_t(std::max_element(fft.begin(), fft.begin() + long(n / 2)) - fft.begin());
         EXPECT_NEAR(440.0 * double(n) / 44100.0, double(peak), 1.0) << n;
     }
 
@@ -143,19 +158,69 @@ TEST_F(EngineApi, VolumeAttributeSetsAndSlidesTheLevelHeard) {
     ASSERT_NE(0u, h);
     ASSERT_TRUE(BASS_ChannelSetAttribute(h, BASS_ATTRIB_VOL, 0.0f));
     ASSERT_TRUE(BASS_ChannelPlay(h, 0));
-    std::this_thread::sleep_for(700ms);
-    EXPECT_LT(tone::rms(tone::recordMonitor(1.0)), 30.0);
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&] { return BASS_ChannelIsActive(h) == DWORD(BASS_ACTIVE_PLAYING); }, 10000));
+    EXPECT_LT(tone::monitorLevel(1.0), 30.0);
 
+    // The slide runs on the clock: compare the level with the time that has passed.
+    const testsupport::Stopwatch clock;
     ASSERT_TRUE(BASS_ChannelSlideAttribute(h, BASS_ATTRIB_VOL, 1.0f, 1000));
-    std::this_thread::sleep_for(500ms);
+    std::this_thread::sleep_for(400ms);
+    const long long before = clock.ms();
     float mid = -1;
     ASSERT_TRUE(BASS_ChannelGetAttribute(h, BASS_ATTRIB_VOL, &mid));
-    EXPECT_GT(mid, 0.3f);
-    EXPECT_LT(mid, 0.7f);
-    std::this_thread::sleep_for(1000ms);
+    const long long after = clock.ms();
+    EXPECT_GE(mid, std::min(1.0, double(before) / 1000.0) - 0.05) << before << " ms";
+    EXPECT_LE(mid, std::min(1.0, double(after) / 1000.0) + 0.05) << after << " ms";
+    EXPECT_TRUE(testsupport::spinUntil(
+        [&] {
+            float v = 0;
+            return BASS_ChannelGetAttribute(h, BASS_ATTRIB_VOL, &v) && v == 1.0f;
+        },
+        5000));
+    EXPECT_GE(clock.ms(), 1000);
+    EXPECT_TRUE(testsupport::spinUntil([] { return tone::monitorLevel(0.2) > 1000.0; }, 5000));
     const auto loud = tone::recordMonitor(1.0);
+    ASSERT_TRUE(tone::recordedFully(loud, 1.0));
     EXPECT_GT(tone::rms(loud), 1000.0);
     EXPECT_NEAR(660.0, tone::dominantFrequency(loud), 13.0);
+}
+
+// Each mount opens as its own format (the container type the engine reports, with the values
+// the engine's interface documents) and carries its own tone.
+TEST_F(EngineApi, EveryMountOpensAsItsFormatWithItsTone) {
+    const struct {
+        const char* mount;
+        DWORD ctype;
+        double hz;
+    } cases[] = {{"/mp3", 0x10005, 440},
+                 {"/aac", 0x10b00, 550},
+                 {"/ogg", 0x10002, 660},
+                 {"/opus", 0x10002, 880},
+                 {"/flac", 0x10901, 770}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mount);
+        const HSTREAM h = open(icecast(c.mount));
+        ASSERT_NE(0u, h) << BASS_ErrorGetCode();
+        BASS_CHANNELINFO info{};
+        ASSERT_TRUE(BASS_ChannelGetInfo(h, &info));
+        EXPECT_EQ(c.ctype, info.ctype) << std::hex << info.ctype;
+        EXPECT_EQ(2u, info.chans);
+        ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+        // The strongest bin of the transform of what is heard lies at the tone.
+        std::vector<float> fft(4096);
+        size_t peak = 0;
+        EXPECT_TRUE(testsupport::spinUntil(
+            [&] {
+                if (BASS_ChannelGetData(h, fft.data(), BASS_DATA_FFT8192) == DWORD(-1))
+                    return false;
+                peak = size_t(std::max_element(fft.begin(), fft.end()) - fft.begin());
+                return fft[peak] > 0.01f;
+            },
+            10000));
+        EXPECT_NEAR(c.hz * 8192.0 / double(info.freq), double(peak), 1.0) << info.freq << " Hz";
+        BASS_StreamFree(h);
+    }
 }
 
 TEST_F(EngineApi, MasterLevelOfTheDefaultSink) {
@@ -176,15 +241,16 @@ TEST_F(EngineApi, FreeingTheEngineAbortsAConnectionThatIsStillBeingMade) {
     server.route("/silent", silent);
     std::atomic<HSTREAM> result{1};
     std::atomic<int> error{0};
-    const auto start = std::chrono::steady_clock::now();
     std::thread worker([&] {
         result = open(server.url("/silent"));
         error = BASS_ErrorGetCode();
     });
-    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(testsupport::spinUntil([&] { return server.requests().size() == 1; }, 5000))
+        << "the connection never reached the server";
+    const auto freed = std::chrono::steady_clock::now();
     EXPECT_TRUE(BASS_Free());
     worker.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_LT(std::chrono::steady_clock::now() - freed, 3s);
     EXPECT_EQ(0u, result.load());
     EXPECT_NE(0, error.load());
     // Error codes belong to the thread that failed.
@@ -214,19 +280,14 @@ TEST_F(EngineApi, MetaSyncRunsOnAnEngineThreadWhenTheTitleChanges) {
         &seen);
     ASSERT_NE(0u, s);
     ASSERT_TRUE(BASS_ChannelPlay(h, 0));
-    const std::string cmd = "curl -s -m 5 -o /dev/null -u '" + testpaths::env("ICECAST_ADMIN_USER") + ":" +
-                            testpaths::env("ICECAST_ADMIN_PASSWORD") + "' '" +
-                            icecast("/admin/metadata?mount=/aac&mode=updinfo&song=Sync" + std::to_string(getpid())) + "'";
-    ASSERT_EQ(0, std::system(cmd.c_str()));
     const std::string title = "Sync" + std::to_string(getpid());
+    ASSERT_TRUE(testsupport::setIcecastTitle("/aac", title));
     auto heard = [&] {
         const char* meta = BASS_ChannelGetTags(h, BASS_TAG_META);
         return meta && std::strstr(meta, title.c_str());
     };
-    for (int i = 0; i < 200 && !heard(); ++i) std::this_thread::sleep_for(100ms);
-    EXPECT_TRUE(heard());
-    std::this_thread::sleep_for(200ms);
-    EXPECT_GT(seen.calls.load(), 0);
+    EXPECT_TRUE(testsupport::spinUntil(heard, 20000));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return seen.calls.load() > 0; }, 2000));
     EXPECT_TRUE(seen.otherThread.load());
     BASS_StreamFree(h);
 }

@@ -12,10 +12,12 @@
 #include <thread>
 
 #include "child_process.h"
+#include "fixture.h"
 #include "mini_http_server.h"
 #include "test_paths.h"
 #include "tone.h"
 #include "tone_clip.h"
+#include "wait.h"
 
 using namespace std::chrono_literals;
 using testsupport::ChildProcess;
@@ -23,26 +25,15 @@ using testsupport::ChildProcess;
 namespace {
 
 std::string icecast(const std::string& path) {
-    return "http://127.0.0.1:" + testpaths::env("ICECAST_PORT") + path;
-}
-
-#define REQUIRE_FIXTURE()                                                         \
-    do {                                                                          \
-        if (testpaths::env("ICECAST_PORT").empty()) GTEST_SKIP() << "no fixture"; \
-    } while (0)
-
-void setIcecastTitle(const std::string& mount, const std::string& urlEncodedSong) {
-    const std::string cmd =
-        "curl -s -m 5 -o /dev/null -u '" + testpaths::env("ICECAST_ADMIN_USER") + ":" +
-        testpaths::env("ICECAST_ADMIN_PASSWORD") + "' '" +
-        icecast("/admin/metadata?mount=" + mount + "&mode=updinfo&song=" + urlEncodedSong) + "'";
-    ASSERT_EQ(0, std::system(cmd.c_str()));
+    return testsupport::icecastUrl(path);
 }
 
 struct MountCase {
     const char* mount;
     double hz;
-    const char* kind;
+    // What the program says it opened: "flac" when the FLAC call took the stream, "mp3"
+    // when the generic call did, whatever the format (the engine test checks the formats).
+    const char* openedBy;
 };
 
 class EngineMounts : public ::testing::TestWithParam<MountCase> {};
@@ -52,12 +43,15 @@ TEST_P(EngineMounts, PlaysTheMountsToneOnTheSink) {
     const MountCase c = GetParam();
     ChildProcess p({testpaths::playBinary(), icecast(c.mount)});
     ASSERT_TRUE(p.waitFor("playing", 15s)) << p.output();
-    EXPECT_NE(std::string::npos, p.output().find(std::string("opened: ") + c.kind)) << p.output();
+    EXPECT_NE(std::string::npos, p.output().find(std::string("opened: ") + c.openedBy + " "))
+        << p.output();
     EXPECT_NE(std::string::npos, p.output().find(std::string("icy-name: Test ") + (c.mount + 1)))
         << p.output();
-    std::this_thread::sleep_for(500ms);
+    // The output's latency: wait until the sink plays something.
+    ASSERT_TRUE(testsupport::spinUntil([] { return tone::monitorLevel(0.2) > 500; }, 10000))
+        << "nothing heard on the sink";
     const auto rec = tone::recordMonitor(2.0);
-    ASSERT_GT(rec.size(), 20000u);
+    ASSERT_TRUE(tone::recordedFully(rec, 2.0));
     EXPECT_NEAR(c.hz, tone::dominantFrequency(rec), c.hz * 0.02);
     EXPECT_GT(tone::rms(rec), 500.0);
     EXPECT_EQ(0, p.stop());
@@ -78,13 +72,13 @@ TEST(EnginePlayer, TitlesArriveInOrderWhenTheirAudioIsHeard) {
     ChildProcess p({testpaths::playBinary(), icecast("/mp3")});
     ASSERT_TRUE(p.waitFor("playing", 15s)) << p.output();
     const struct {
-        std::string encoded;
+        std::string song;
         std::string shown;
-    } titles[] = {{"Erster%20Titel%20" + id, "title: Erster Titel " + id},
-                  {"%D0%92%D1%82%D0%BE%D1%80%D0%BE%D0%B9%20" + id, "title: Второй " + id}};
+    } titles[] = {{"Erster Titel " + id, "title: Erster Titel " + id},
+                  {"Второй " + id, "title: Второй " + id}};
     for (const auto& t : titles) {
         const auto set = std::chrono::steady_clock::now();
-        setIcecastTitle("/mp3", t.encoded);
+        ASSERT_TRUE(testsupport::setIcecastTitle("/mp3", t.song));
         ASSERT_TRUE(p.waitFor(t.shown, 20s)) << p.output();
         // The buffer holds seconds of audio: the title comes with the audio after it, not
         // when its bytes arrive.
@@ -117,7 +111,7 @@ TEST(EnginePlayer, UnopenableStationsGiveTheirErrorCodes) {
 }
 
 TEST(EnginePlayer, StreamThatClosesOrStallsEndsTheProgram) {
-    if (testpaths::env("PULSE_SERVER").empty()) GTEST_SKIP() << "no fixture";
+    REQUIRE_FIXTURE();
     const std::string clip = tone::encodedClip(440, 3.0, "-c:a libmp3lame -b:a 128k -f mp3");
     ASSERT_FALSE(clip.empty());
     const std::vector<std::string> headers = {"Content-Type: audio/mpeg", "icy-name: Kurz",
@@ -169,7 +163,7 @@ TEST(EnginePlayer, TitleWithASemicolonIsPrintedWhole) {
 namespace {
 
 TEST(EnginePlayer, ChainedOggPlaysOnAcrossTheTrackChange) {
-    if (testpaths::env("PULSE_SERVER").empty()) GTEST_SKIP() << "no fixture";
+    REQUIRE_FIXTURE();
     // Icecast Ogg stations start a new logical bitstream at every track change.
     for (const char* codec : {"-c:a libvorbis -b:a 96k -f ogg", "-c:a libopus -b:a 96k -f ogg"}) {
         const std::string first = tone::encodedClip(660, 3.0, codec);
@@ -183,6 +177,7 @@ TEST(EnginePlayer, ChainedOggPlaysOnAcrossTheTrackChange) {
         ChildProcess p({testpaths::playBinary(), "--preload", "10", server.url("/chain")});
         ASSERT_TRUE(p.waitFor("playing", 10s)) << p.output();
         const auto rec = tone::recordMonitor(7.0);
+        ASSERT_TRUE(tone::recordedFully(rec, 7.0)) << codec;
         // Half-second windows: the first tone, then the second, and sound all the way between.
         std::vector<int> tones;
         const size_t w = tone::kRate / 2;

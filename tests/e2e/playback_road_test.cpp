@@ -18,10 +18,10 @@
 #include "player_process.h"
 #include "test_paths.h"
 #include "tone.h"
+#include "wait.h"
 
 namespace {
 
-using e2e::fixtureUp;
 using e2e::mount;
 using e2e::run;
 using e2e::setTitle;
@@ -47,14 +47,23 @@ private:
 };
 
 double dominantNow(double seconds = 1.5) {
-    return tone::dominantFrequency(tone::recordMonitor(seconds));
+    const auto rec = tone::recordMonitor(seconds);
+    EXPECT_TRUE(tone::recordedFully(rec, seconds));
+    return tone::dominantFrequency(rec);
 }
 double levelNow(double seconds = 0.6) {
-    return tone::rms(tone::recordMonitor(seconds));
+    return tone::monitorLevel(seconds);
+}
+// Waits until the sink plays sound (or stays silent) for a short recording.
+bool soundWithin(int ms) {
+    return testsupport::spinUntil([] { return tone::monitorLevel(0.3) > 300.0; }, ms);
+}
+bool silenceWithin(int ms) {
+    return testsupport::spinUntil([] { return tone::monitorLevel(0.3) < 30.0; }, ms);
 }
 
 TEST(PlaybackRoad, ClickPlaysTheStationShowsItsNameAndTitlesMutesAndStops) {
-    if (!fixtureUp()) GTEST_SKIP() << "needs the end-to-end fixture";
+    REQUIRE_FIXTURE();
     Player p({{0, stationFile("Tone", "Local MP3", mount("/mp3"))},
               {3, stationFile("Ogg", "Local Ogg", mount("/ogg"))}});
     ASSERT_FALSE(p.window.isEmpty()) << "no main window";
@@ -91,17 +100,17 @@ TEST(PlaybackRoad, ClickPlaysTheStationShowsItsNameAndTitlesMutesAndStops) {
 
     // The right tone, once the radio volume is up.
     p.clickRadioVolumeNumber();
-    QThread::msleep(1500);
+    ASSERT_TRUE(soundWithin(10000)) << "the station is not audible";
     EXPECT_NEAR(dominantNow(), 440.0, 5.0);
 
     // Alt+M mutes anywhere and un-mutes again.
     xdotool({"key", "alt+m"});
     ASSERT_GE(p.waitFor("HotKey", "Alt+M"), 0);
-    QThread::msleep(300);
-    EXPECT_LT(levelNow(), 30.0);
+    EXPECT_TRUE(silenceWithin(3000)) << "not muted";
+    EXPECT_LT(levelNow(), 30.0) << "the mute did not last";
+    // The slider climbs back 4 % every 25 ms: full volume well within a few seconds.
     xdotool({"key", "alt+m"});
-    QThread::msleep(1500);  // the slider climbs back 4 % every 25 ms
-    EXPECT_GT(levelNow(), 300.0);
+    EXPECT_TRUE(soundWithin(5000)) << "not un-muted";
 
     // A second click stops the radio; the output closes 3 s later.
     const int before = p.size();
@@ -125,12 +134,12 @@ TEST(PlaybackRoad, ClickPlaysTheStationShowsItsNameAndTitlesMutesAndStops) {
     p.clickStation(3);
     ASSERT_GE(p.waitFor("Output", "open", again), 0);
     ASSERT_GE(p.waitFor("Playing", "", again, 15000), 0);
-    QThread::msleep(1500);
+    ASSERT_TRUE(soundWithin(10000)) << "the second station is not audible";
     EXPECT_NEAR(dominantNow(), 660.0, 6.0);
 }
 
 TEST(PlaybackRoad, DeadAndSilentStationsShowTheirErrorBoxesAndReleaseTheButton) {
-    if (!fixtureUp()) GTEST_SKIP() << "needs the end-to-end fixture";
+    REQUIRE_FIXTURE();
     testsupport::MiniHttpServer server;
     server.route("/silent", testsupport::Script().hold(14000));
     Player p(
@@ -196,7 +205,7 @@ TEST(PlaybackRoad, DeadAndSilentStationsShowTheirErrorBoxesAndReleaseTheButton) 
 }
 
 TEST(PlaybackRoad, ARestartMarkerResumesItsStationAndIsDeleted) {
-    if (!fixtureUp()) GTEST_SKIP() << "needs the end-to-end fixture";
+    REQUIRE_FIXTURE();
     Player p({{6, stationFile("Tone", "Local MP3", mount("/mp3"))}}, "6\r\n");
     ASSERT_FALSE(p.window.isEmpty()) << "no main window";
     EXPECT_GE(p.waitFor("Label4", "Настраиваемся на волну радиостанции |Local MP3"), 0);
@@ -205,7 +214,7 @@ TEST(PlaybackRoad, ARestartMarkerResumesItsStationAndIsDeleted) {
 }
 
 TEST(PlaybackRoad, ARestartMarkerWithoutAButtonStartsNothing) {
-    if (!fixtureUp()) GTEST_SKIP() << "needs the end-to-end fixture";
+    REQUIRE_FIXTURE();
     Player p({{0, stationFile("Tone", "Local MP3", mount("/mp3"))}}, "25\r\n");
     ASSERT_FALSE(p.window.isEmpty()) << "no main window";
     EXPECT_LT(p.waitFor("Output", "open", 0, 1500), 0);

@@ -11,19 +11,16 @@
 #include <QTimer>
 
 #include "app/tform1.h"
+#include "fixture.h"
 #include "mini_http_server.h"
 #include "playback/gui_link.h"
 #include "playback/playback.h"
 #include "stations/station_buttons.h"
+#include "wait.h"
 
 namespace {
 
-bool spinUntil(const std::function<bool()>& cond, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!cond() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return cond();
-}
+using testsupport::spinUntil;
 
 // Closes any modal box that shows up and remembers its text.
 struct BoxWatch {
@@ -40,13 +37,8 @@ struct BoxWatch {
     }
 };
 
-bool fixtureUp() {
-    return !qEnvironmentVariable("PULSE_SERVER").isEmpty() &&
-           !qEnvironmentVariable("ICECAST_PORT").isEmpty();
-}
-
 TEST(PlaybackTeardown, ReleasingTheOutputWhileAWorkerConnectsEndsItQuietly) {
-    if (!fixtureUp()) GTEST_SKIP() << "needs the end-to-end fixture";
+    REQUIRE_FIXTURE();
     testsupport::MiniHttpServer server;
     server.route("/silent", testsupport::Script().hold(14000));
     BoxWatch boxes;

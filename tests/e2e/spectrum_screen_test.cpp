@@ -8,18 +8,17 @@
 #include <QThread>
 #include <cmath>
 
-#include "app/settings.h"
 #include "player_process.h"
-#include "spectrum/spectrum_columns.h"
+#include "wait.h"
 
 namespace {
 
-using e2e::fixtureUp;
 using e2e::mount;
 using e2e::stationFile;
 
-// The analyser's box inside the main window (group box at 7,124; box at 5,15 in it).
-constexpr int kBoxX = 12, kBoxY = 139;
+// The analyser's box inside the main window (group box at 7,124; box at 5,15 in it) and
+// its size.
+constexpr int kBoxX = 12, kBoxY = 139, kBoxWidth = 171, kBoxHeight = 80;
 
 struct Bars {
     int pixels = 0;             // pixels off the box's background colour
@@ -28,17 +27,14 @@ struct Bars {
 
 Bars barsOnScreen(const QString& window) {
     QProcess import;
-    import.start("import", {"-silent", "-window", window, "-crop",
-                            QString("%1x%2+%3+%4")
-                                .arg(spectrum::kBitmapWidth)
-                                .arg(spectrum::kBitmapHeight)
-                                .arg(kBoxX)
-                                .arg(kBoxY),
-                            "+repage", "-depth", "8", "rgb:-"});
+    import.start("import",
+                 {"-silent", "-window", window, "-crop",
+                  QString("%1x%2+%3+%4").arg(kBoxWidth).arg(kBoxHeight).arg(kBoxX).arg(kBoxY),
+                  "+repage", "-depth", "8", "rgb:-"});
     import.waitForFinished(20000);
     const QByteArray rgb = import.readAllStandardOutput();
     Bars b;
-    if (rgb.size() != spectrum::kBitmapWidth * spectrum::kBitmapHeight * 3) return b;
+    if (rgb.size() != kBoxWidth * kBoxHeight * 3) return b;
     // The background is the most common colour.
     QMap<QByteArray, int> count;
     for (int i = 0; i < rgb.size(); i += 3) ++count[rgb.mid(i, 3)];
@@ -47,7 +43,7 @@ Bars barsOnScreen(const QString& window) {
         if (background.isEmpty() || it.value() > count[background]) background = it.key();
     for (int i = 0; i < rgb.size(); i += 3) {
         if (rgb.mid(i, 3) == background) continue;
-        const int x = (i / 3) % spectrum::kBitmapWidth;
+        const int x = (i / 3) % kBoxWidth;
         ++b.pixels;
         if (b.left < 0 || x < b.left) b.left = x;
         if (x > b.right) b.right = x;
@@ -57,15 +53,17 @@ Bars barsOnScreen(const QString& window) {
 
 Bars waitForBars(const QString& window) {
     Bars b;
-    for (int i = 0; i < 40 && b.pixels == 0; ++i) {
-        QThread::msleep(250);
-        b = barsOnScreen(window);
-    }
+    testsupport::spinUntil(
+        [&] {
+            b = barsOnScreen(window);
+            return b.pixels > 0;
+        },
+        10000, 250);
     return b;
 }
 
 TEST(SpectrumScreen, ATonesBarsStandWhereItsFrequencyLies) {
-    if (!fixtureUp()) GTEST_SKIP() << "needs the end-to-end fixture";
+    REQUIRE_FIXTURE();
     // Station 0 starts at launch (the restart marker), the window shown.
     e2e::PlayerProcess p(
         {{"StationsBtn/0.ini", stationFile("Tone", "Local MP3", mount("/mp3")).toUtf8()},
@@ -73,14 +71,15 @@ TEST(SpectrumScreen, ATonesBarsStandWhereItsFrequencyLies) {
     ASSERT_FALSE(p.window.isEmpty()) << "no main window";
     ASSERT_GE(p.waitFor("Playing", "", 0, 20000), 0);
 
-    // Default style and quality: bars 2 pixels wide, a 4096-point transform at 44.1 kHz.
-    const TSettings defaults;
-    const int barWidth = spectrum::graphLayout(defaults.SpecType).barWidth;
-    const double bin = 440.0 * 4096.0 / 44100.0;
-    const int column = int(std::lround(bin)) - spectrum::kFirstBin;
+    // Default style and quality: bars 2 pixels wide with a 1-pixel gap, column j showing
+    // bin j + 5 of a 4096-point transform at 44.1 kHz. The tone's bin is 41: column 36 at
+    // x = 108.
+    constexpr int kBarWidth = 2, kPitch = 3, kFirstShownBin = 5, kPoints = 4096;
+    const int column = int(std::lround(440.0 * kPoints / 44100.0)) - kFirstShownBin;
+    ASSERT_EQ(column, 36);
     // The window spreads a sine over a few neighbouring bins.
-    const int leftmost = spectrum::columnX(barWidth, column - 4);
-    const int rightmost = spectrum::columnX(barWidth, column + 4) + barWidth - 1;
+    const int leftmost = kPitch * (column - 4);
+    const int rightmost = kPitch * (column + 4) + kBarWidth - 1;
 
     const Bars b = waitForBars(p.window);
     ASSERT_GT(b.pixels, 0) << "no bars on the screen";
@@ -89,7 +88,12 @@ TEST(SpectrumScreen, ATonesBarsStandWhereItsFrequencyLies) {
 
     // Hidden into the tray and shown again: the box is drawn again, with the same bars.
     e2e::xdotool({"windowunmap", "--sync", p.window});
-    QThread::msleep(500);
+    EXPECT_TRUE(testsupport::spinUntil(
+        [&] {
+            return !e2e::xdotool({"search", "--onlyvisible", "--name", "^Tembrola [0-9]"})
+                        .contains(p.window);
+        },
+        3000));
     e2e::xdotool({"windowmap", "--sync", p.window});
     const Bars again = waitForBars(p.window);
     ASSERT_GT(again.pixels, 0) << "no bars after the window came back";

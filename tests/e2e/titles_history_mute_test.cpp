@@ -18,80 +18,47 @@
 
 #include "platform/codepage.h"
 #include "player_process.h"
+#include "settings_template.h"
 #include "test_paths.h"
 #include "tone.h"
+#include "wait.h"
 
 namespace {
 
-using e2e::fixtureUp;
 using e2e::mount;
 using e2e::setTitle;
 
 double levelNow(double seconds = 0.5) {
-    return tone::rms(tone::recordMonitor(seconds));
+    return tone::monitorLevel(seconds);
 }
 
-// Settings.ini as the writer lays it out: history saved, radio volume at full, fade-out
-// 1500 ms, fade-in 1000 ms, a portable copy.
+// Settings.ini with history saved, radio volume at full, fade-out 1500 ms, fade-in 1000 ms,
+// a portable copy.
 QByteArray settingsFile() {
-    const char* const lines[] = {"Left=100",
-                                 "Top=100",
-                                 "SpecType=1",
-                                 "Volume=1",
-                                 "RandInfo=1",
-                                 "TopMost=0",
-                                 "AdressProxy=",
-                                 "PortProxy=",
-                                 "LoginProxy=",
-                                 "UseProxy=0",
-                                 "PasswordProxy=",
-                                 "SaveHistoryCheck=1",
-                                 "FadeOut=1500",
-                                 "FadeIn=1000",
-                                 "MyString=",
-                                 "AutoRun=0",
-                                 "HideStart=0",
-                                 "AutoRunStation=0",
-                                 "AutoPlayStation=0",
-                                 "LengthNameStationOnBtn=9",
-                                 "LevenIndexMax=5",
-                                 "TypeCompare=0",
-                                 "TypeOpenDialog=1 (0 -winxp_style, 1 -winvista_style)",
-                                 "BackUpCount=10",
-                                 "PreLoading=50 (0..99)",
-                                 "SystemSounds=0 (0 -off, 1 -on)",
-                                 "Portable=1 (0 -false, 1 -true)",
-                                 "Window=0 (0 -full, 1 -short)",
-                                 "RestartLostSignal=0",
-                                 "fft=1"};
-    QByteArray out;
-    for (const char* l : lines) out += QByteArray(l) + "\r\n";
-    return out;
+    return testsupport::settingsFile({{"Left", "100"},
+                                      {"Top", "100"},
+                                      {"Volume", "1"},
+                                      {"SaveHistoryCheck", "1"},
+                                      {"FadeOut", "1500"},
+                                      {"FadeIn", "1000"},
+                                      {"MyString", ""},
+                                      {"SystemSounds", "0"}});
 }
 
 // The player with button 0 on the /mp3 mount and the settings above.
 class Player : public e2e::PlayerProcess {
 public:
     Player()
-        : PlayerProcess({{"StationsBtn/0.ini",
-                          e2e::stationFile("Tone", "Local MP3", mount("/mp3")).toUtf8()},
-                         {"Settings.ini", settingsFile()}}) {}
+        : PlayerProcess(
+              {{"StationsBtn/0.ini", e2e::stationFile("Tone", "Local MP3", mount("/mp3")).toUtf8()},
+               {"Settings.ini", settingsFile()}}) {}
     QByteArray history() const { return file("HistoryPlay.txt"); }
 };
 
-// Polls until cond holds or the time is up.
-bool within(int ms, const std::function<bool()>& cond) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (cond()) return true;
-        QThread::msleep(100);
-    }
-    return cond();
-}
+using testsupport::spinUntil;
 
 TEST(TitlesInPlayer, HistoryKeepsDistinctTitlesInOrderAndAdvertisementsAreMuted) {
-    if (!fixtureUp()) GTEST_SKIP() << "needs the end-to-end fixture";
+    REQUIRE_FIXTURE();
     setTitle(QStringLiteral("-"));  // the mount's title at connection: excluded, never recorded
     Player p;
     ASSERT_FALSE(p.window.isEmpty()) << "no main window";
@@ -118,8 +85,8 @@ TEST(TitlesInPlayer, HistoryKeepsDistinctTitlesInOrderAndAdvertisementsAreMuted)
         at = p.waitFor("Label3", t, at, 20000);
         ASSERT_GE(at, 0) << "title not shown: " << t.toStdString();
     }
-    QThread::msleep(1500);  // the radio volume is up well before the advertisement
-    EXPECT_GT(levelNow(), 300.0) << "the station is not audible";
+    EXPECT_TRUE(spinUntil([] { return levelNow(0.3) > 300.0; }, 10000))
+        << "the station is not audible";
 
     // The advertisement's title reaches the player a few seconds after the server took it
     // (the listener's burst and the engine's buffer); from then on the radio fades out over
@@ -127,21 +94,26 @@ TEST(TitlesInPlayer, HistoryKeepsDistinctTitlesInOrderAndAdvertisementsAreMuted)
     setTitle(advert);
     at = p.waitFor("Label3", advert, at, 20000);
     ASSERT_GE(at, 0) << "advertisement title not shown";
-    EXPECT_TRUE(within(1500 + 1000, [] { return levelNow(0.3) < 30.0; }))
-        << "not muted within the fade-out time";
-    QThread::msleep(500);
+    testsupport::Stopwatch fade;
+    EXPECT_TRUE(spinUntil([] { return levelNow(0.3) < 30.0; }, 10000)) << "not muted";
+    // Silent by the end of the 1500 ms fade-out; the last recording (0.3 s and parec's start)
+    // and the output's latency come on top.
+    EXPECT_LE(fade.ms(), 1500 + 1500) << "the fade-out took too long";
     EXPECT_LT(levelNow(), 30.0) << "the mute did not last";
 
     // A clean title of the same station brings the sound back: the slider at once, the
     // stream volume rising over the 1000 ms of FadeIn.
     setTitle(third);
     ASSERT_GE(p.waitFor("Label3", third, at, 20000), 0);
-    EXPECT_TRUE(within(1000 + 1000, [] { return levelNow(0.3) > 300.0; }))
+    fade.restart();
+    EXPECT_TRUE(spinUntil([] { return levelNow(0.3) > 300.0; }, 10000))
         << "not un-muted after the advertisement";
+    EXPECT_LE(fade.ms(), 1000 + 1500) << "the fade-in took too long";
 
     // The history file: written after each new entry; wait for the last one.
     const QString thirdLine = "\t" + third;
-    ASSERT_TRUE(within(5000, [&] { return codepage::fromAnsi(p.history()).contains(thirdLine); }))
+    ASSERT_TRUE(
+        spinUntil([&] { return codepage::fromAnsi(p.history()).contains(thirdLine); }, 5000))
         << "the last title never reached HistoryPlay.txt";
     const QByteArray bytes = p.history();
     ASSERT_TRUE(bytes.endsWith("\r\n"));

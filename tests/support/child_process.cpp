@@ -1,14 +1,15 @@
 #include "child_process.h"
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace testsupport {
 
@@ -47,8 +48,9 @@ bool ChildProcess::waitFor(const std::string& text, std::chrono::milliseconds ti
     while (std::chrono::steady_clock::now() < end) {
         if (output().find(text) != std::string::npos) return true;
         siginfo_t info{};
-        if (status_ >= 0 || (pid_ > 0 && waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-                             info.si_pid == pid_)) {
+        if (status_ >= 0 ||
+            (pid_ > 0 && waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+             info.si_pid == pid_)) {
             // Ended: one last look at what it wrote.
             return output().find(text) != std::string::npos;
         }

@@ -1,9 +1,10 @@
 #pragma once
 // A program under test started in the background, its stdout and stderr collected in a
 // temporary file that the test can poll for lines.
+#include <sys/types.h>
+
 #include <chrono>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace testsupport {

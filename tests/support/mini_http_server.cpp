@@ -53,7 +53,9 @@ MiniHttpServer::MiniHttpServer() {
     acceptThread_ = std::thread([this] { acceptLoop(); });
 }
 
-MiniHttpServer::~MiniHttpServer() { stop(); }
+MiniHttpServer::~MiniHttpServer() {
+    stop();
+}
 
 std::string MiniHttpServer::url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
@@ -147,39 +149,39 @@ void MiniHttpServer::serve(int fd) {
     for (const Step& step : script.steps) {
         bool ok = true;
         switch (step.kind) {
-        case Step::Kind::Send: {
-            size_t off = 0;
-            while (ok && off < step.bytes.size()) {
-                ssize_t n = ::send(fd, step.bytes.data() + off, step.bytes.size() - off,
-                                   MSG_NOSIGNAL);
-                if (n > 0) {
-                    off += static_cast<size_t>(n);
-                } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                    int ev = wait(fd, POLLOUT, msLeft(deadline));
-                    ok = ev > 0 && !(ev & (POLLERR | POLLHUP));
-                } else {
-                    ok = false;
+            case Step::Kind::Send: {
+                size_t off = 0;
+                while (ok && off < step.bytes.size()) {
+                    ssize_t n =
+                        ::send(fd, step.bytes.data() + off, step.bytes.size() - off, MSG_NOSIGNAL);
+                    if (n > 0) {
+                        off += static_cast<size_t>(n);
+                    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                        int ev = wait(fd, POLLOUT, msLeft(deadline));
+                        ok = ev > 0 && !(ev & (POLLERR | POLLHUP));
+                    } else {
+                        ok = false;
+                    }
                 }
+                break;
             }
-            break;
-        }
-        case Step::Kind::Pause:
-            ok = wait(-1, 0, step.ms) == 0;
-            break;
-        case Step::Kind::Hold: {
-            // Keep the connection open; end early when the client goes away.
-            auto until = Clock::now() + std::chrono::milliseconds(step.ms);
-            while (ok && msLeft(until) > 0) {
-                int ev = wait(fd, POLLIN, msLeft(until));
-                if (ev < 0) {
-                    ok = false;
-                } else if (ev > 0) {
-                    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-                    if (n <= 0) ok = false;
+            case Step::Kind::Pause:
+                ok = wait(-1, 0, step.ms) == 0;
+                break;
+            case Step::Kind::Hold: {
+                // Keep the connection open; end early when the client goes away.
+                auto until = Clock::now() + std::chrono::milliseconds(step.ms);
+                while (ok && msLeft(until) > 0) {
+                    int ev = wait(fd, POLLIN, msLeft(until));
+                    if (ev < 0) {
+                        ok = false;
+                    } else if (ev > 0) {
+                        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+                        if (n <= 0) ok = false;
+                    }
                 }
+                break;
             }
-            break;
-        }
         }
         if (!ok) break;
     }

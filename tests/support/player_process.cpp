@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "test_paths.h"
+#include "wait.h"
 
 namespace e2e {
 
@@ -26,22 +27,12 @@ QString xdotool(const QStringList& args) {
     return run(QStringLiteral("xdotool"), args);
 }
 
-bool fixtureUp() {
-    return !qEnvironmentVariable("ICECAST_PORT").isEmpty() &&
-           !qEnvironmentVariable("DISPLAY").isEmpty();
-}
-
 QString mount(const char* path) {
-    return "http://127.0.0.1:" + qEnvironmentVariable("ICECAST_PORT") + path;
+    return QString::fromStdString(testsupport::icecastUrl(path));
 }
 
 void setTitle(const QString& song) {
-    run("curl", {"-s", "-m", "5", "-u",
-                 qEnvironmentVariable("ICECAST_ADMIN_USER") + ":" +
-                     qEnvironmentVariable("ICECAST_ADMIN_PASSWORD"),
-                 "http://127.0.0.1:" + qEnvironmentVariable("ICECAST_PORT") +
-                     "/admin/metadata?mount=/mp3&mode=updinfo&song=" +
-                     QString::fromLatin1(QUrl::toPercentEncoding(song))});
+    EXPECT_TRUE(testsupport::setIcecastTitle("/mp3", song.toStdString()));
 }
 
 QString stationFile(const QString& caption, const QString& name, const QString& url) {
@@ -49,7 +40,8 @@ QString stationFile(const QString& caption, const QString& name, const QString& 
 }
 
 PlayerProcess::PlayerProcess(const std::map<QString, QByteArray>& files,
-                             const std::map<QString, QString>& environment) {
+                             const std::map<QString, QString>& environment, bool start)
+    : extraEnvironment_(environment) {
     dir_ = dir.path();
     // A portable copy: its data folder is the folder it runs from.
     QFile::copy(QString::fromStdString(testpaths::playerBinary()), dir_ + "/tembrola");
@@ -57,40 +49,119 @@ PlayerProcess::PlayerProcess(const std::map<QString, QByteArray>& files,
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QDir(dir_).mkpath("run");
     QFile::setPermissions(dir_ + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    for (const auto& [name, content] : files) {
-        const QString path = dir_ + "/" + name;
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly)) f.write(content);
-    }
+    for (const auto& [name, content] : files) writeFile(name, content);
+    if (start) launch();
+}
+
+QProcessEnvironment PlayerProcess::environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TEMBROLA_DISPLAY_TRACE", dir_ + "/trace.txt");
     env.insert("XDG_RUNTIME_DIR", dir_ + "/run");  // its own single-instance lock
     env.insert("LC_ALL", "C.UTF-8");               // a decimal point in the status line
-    for (const auto& [name, value] : environment) env.insert(name, value);
-    process.setProcessEnvironment(env);
+    for (const auto& [name, value] : extraEnvironment_) env.insert(name, value);
+    return env;
+}
+
+void PlayerProcess::launch() {
+    window.clear();
+    process.setProcessEnvironment(environment());
     process.setWorkingDirectory(dir_);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(dir_ + "/tembrola", {});
     process.waitForStarted(5000);
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 15000 && window.isEmpty()) {
-        window =
-            xdotool({"search", "--onlyvisible", "--name", "^Tembrola [0-9]"}).section('\n', 0, 0);
-        if (window.isEmpty()) QThread::msleep(200);
-    }
+    const QString pid = QString::number(process.processId());
+    testsupport::spinUntil(
+        [&] {
+            window = xdotool({"search", "--all", "--onlyvisible", "--pid", pid, "--name",
+                              "^Tembrola [0-9]"})
+                         .section('\n', 0, 0);
+            return !window.isEmpty();
+        },
+        15000, 200);
     // The window shows first at its design place outside the screen, then moves to its
     // place: wait until it is on the screen and has settled.
-    while (!window.isEmpty() && t.elapsed() < 15000) {
-        const QString pos =
-            xdotool({"getwindowgeometry", window}).section("Position: ", 1).section(' ', 0, 0);
-        if (!pos.isEmpty() && pos.section(',', 0, 0).toInt() >= 0 &&
-            pos.section(',', 1, 1).toInt() >= 0)
-            break;
-        QThread::msleep(100);
-    }
+    if (!window.isEmpty())
+        testsupport::spinUntil(
+            [&] {
+                const QPoint p = position();
+                return p.x() >= 0 && p.y() >= 0;
+            },
+            15000, 100);
     QThread::msleep(500);
+}
+
+QPoint PlayerProcess::position() const {
+    const QString pos =
+        xdotool({"getwindowgeometry", window}).section("Position: ", 1).section(' ', 0, 0);
+    if (pos.isEmpty()) return {-1, -1};
+    return {pos.section(',', 0, 0).toInt(), pos.section(',', 1, 1).toInt()};
+}
+
+QByteArray PlayerProcess::grab(int x, int y, int width, int height) const {
+    QProcess import;
+    import.start("import", {"-silent", "-window", window, "-crop",
+                            QString("%1x%2+%3+%4").arg(width).arg(height).arg(x).arg(y), "+repage",
+                            "-depth", "8", "rgb:-"});
+    import.waitForFinished(20000);
+    const QByteArray rgb = import.readAllStandardOutput();
+    return rgb.size() == width * height * 3 ? rgb : QByteArray();
+}
+
+void PlayerProcess::menuKeys(MenuFrom from, const QStringList& keys) {
+    const QString pid = QString::number(process.processId());
+    auto windows = [&] {
+        return xdotool({"search", "--onlyvisible", "--pid", pid}).split('\n', Qt::SkipEmptyParts);
+    };
+    const QStringList before = windows();
+    // The analyser box: group box at 7,124, box at 5,15 in it.
+    QString target = window, x = "60", y = "170";
+    if (from == MenuFrom::Tray) {
+        // The tray icon: the player's one small window.
+        target.clear();
+        for (const QString& w : before) {
+            const QString size =
+                xdotool({"getwindowgeometry", w}).section("Geometry: ", 1).trimmed();
+            if (size.section('x', 0, 0).toInt() <= 48 && size.section('x', 1, 1).toInt() <= 48)
+                target = w;
+        }
+        EXPECT_FALSE(target.isEmpty()) << "no tray icon";
+        x = y = "10";
+    }
+    // The menu is a new window of the player; a click that came too early is repeated.
+    auto menuShown = [&] {
+        for (const QString& w : windows())
+            if (!before.contains(w)) return true;
+        return false;
+    };
+    bool open = false;
+    for (int attempt = 0; attempt < 3 && !open; ++attempt) {
+        xdotool({"mousemove", "--window", target, x, y, "click", "3"});
+        open = testsupport::spinUntil(menuShown, 3000, 100);
+    }
+    EXPECT_TRUE(open) << "the menu did not open";
+    QThread::msleep(600);
+    for (const QString& k : keys) {
+        xdotool({"key", k});
+        QThread::msleep(150);
+    }
+}
+
+int PlayerProcess::exitThroughMenu(int timeoutMs) {
+    // A menu that has just popped up may miss the first keys: try a few times.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        menuKeys(MenuFrom::Tray, {"Up", "Return"});
+        if (process.waitForFinished(attempt < 2 ? 3000 : timeoutMs))
+            return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        xdotool({"key", "Escape"});  // the menu, when it is still open
+    }
+    return -1;
+}
+
+void PlayerProcess::writeFile(const QString& name, const QByteArray& content) const {
+    const QString path = dir_ + "/" + name;
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(content);
 }
 
 PlayerProcess::~PlayerProcess() {
@@ -117,15 +188,19 @@ QList<TraceLine> PlayerProcess::trace() const {
 
 int PlayerProcess::waitFor(const std::function<bool(const TraceLine&)>& pred, int from,
                            int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    do {
-        const auto lines = trace();
-        for (int i = from; i < lines.size(); ++i)
-            if (pred(lines[i])) return i;
-        QThread::msleep(50);
-    } while (t.elapsed() < timeoutMs);
-    return -1;
+    int found = -1;
+    testsupport::spinUntil(
+        [&] {
+            const auto lines = trace();
+            for (int i = from; i < lines.size(); ++i)
+                if (pred(lines[i])) {
+                    found = i;
+                    return true;
+                }
+            return false;
+        },
+        timeoutMs, 50);
+    return found;
 }
 
 int PlayerProcess::waitFor(const QString& what, const QString& text, int from, int timeoutMs) {

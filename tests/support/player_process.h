@@ -4,12 +4,16 @@
 // (TEMBROLA_DISPLAY_TRACE) that tells what it shows. Clicks go through xdotool.
 #include <QByteArray>
 #include <QList>
+#include <QPoint>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <map>
+
+#include "fixture.h"
 
 namespace e2e {
 
@@ -17,11 +21,10 @@ namespace e2e {
 QString run(const QString& program, const QStringList& args, int timeoutMs = 10000);
 QString xdotool(const QStringList& args);
 
-// The fixture's Icecast and X server are there.
-bool fixtureUp();
 // A mount of the fixture's Icecast, e.g. mount("/mp3").
 QString mount(const char* path);
-// Sets the title of the fixture's /mp3 mount through Icecast's admin interface.
+// Sets the title of the fixture's /mp3 mount through Icecast's admin interface; fails the
+// test when Icecast did not take it.
 void setTitle(const QString& song);
 // The three CR LF lines of a per-button station file.
 QString stationFile(const QString& caption, const QString& name, const QString& url);
@@ -34,9 +37,10 @@ struct TraceLine {
 class PlayerProcess {
 public:
     // files: path relative to the player's folder → content, written before the start;
-    // environment: variables set for the player on top of the test's own.
+    // environment: variables set for the player on top of the test's own. Without start the
+    // player is only prepared; launch() starts it.
     explicit PlayerProcess(const std::map<QString, QByteArray>& files,
-                           const std::map<QString, QString>& environment = {});
+                           const std::map<QString, QString>& environment = {}, bool start = true);
     ~PlayerProcess();
     PlayerProcess(const PlayerProcess&) = delete;
     PlayerProcess& operator=(const PlayerProcess&) = delete;
@@ -59,6 +63,25 @@ public:
     void removeFile(const QString& name) const;
     // The windows the player shows (ids for xdotool).
     QStringList windows() const;
+    // Writes a data file of the player's folder.
+    void writeFile(const QString& name, const QByteArray& content) const;
+
+    // Starts the player (again, after it ended) and waits for its window on the screen.
+    void launch();
+    // The environment the player runs in (its trace, its own single-instance lock).
+    QProcessEnvironment environment() const;
+    // Opens the main menu with a right click (on the analyser box, which takes clicks while a
+    // station plays, or on the tray icon) and presses keys in it (xdotool key names).
+    enum class MenuFrom { Analyser, Tray };
+    void menuKeys(MenuFrom from, const QStringList& keys);
+    // Ends the player through the exit command, the last item of the main menu opened from
+    // the tray icon (while a station plays that item stops it instead); its exit status, or
+    // -1 when it did not end.
+    int exitThroughMenu(int timeoutMs = 15000);
+    // The window's place on the screen, or (-1, -1).
+    QPoint position() const;
+    // An rgb crop (3 bytes a pixel) of the window; empty on failure.
+    QByteArray grab(int x, int y, int width, int height) const;
 
     QTemporaryDir dir;
     QProcess process;
@@ -66,6 +89,7 @@ public:
 
 private:
     QString dir_;
+    std::map<QString, QString> extraEnvironment_;
 };
 
 }  // namespace e2e

@@ -1,5 +1,7 @@
 #include "tone.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -8,7 +10,6 @@
 #include <fstream>
 #include <iterator>
 #include <numbers>
-#include <unistd.h>
 
 namespace tone {
 
@@ -17,10 +18,12 @@ std::vector<int16_t> recordMonitor(double seconds, const std::string& sink) {
     const int fd = mkstemp(path);
     if (fd < 0) return {};
     close(fd);
-    // Recording ends by the timeout; parec's own exit status then says nothing.
-    const std::string cmd = "timeout " + std::to_string(seconds) + " parec -d '" + sink +
+    // head ends the recording after its bytes; the timeout only bounds a parec that hangs.
+    const std::string cmd = "timeout " + std::to_string(int(seconds) + 20) + " sh -c \"parec -d '" +
+                            sink +
                             ".monitor' --raw --format=s16le --rate=" + std::to_string(kRate) +
-                            " --channels=1 --latency-msec=20 > " + path + " 2>/dev/null";
+                            " --channels=1 --latency-msec=20 2>/dev/null | head -c " +
+                            std::to_string(2 * samplesIn(seconds)) + "\" > " + path;
     const int rc = std::system(cmd.c_str());
     (void)rc;
     std::ifstream in(path, std::ios::binary);
@@ -28,8 +31,21 @@ std::vector<int16_t> recordMonitor(double seconds, const std::string& sink) {
     std::remove(path);
     std::vector<int16_t> out(bytes.size() / 2);
     for (size_t i = 0; i < out.size(); ++i)
-        out[i] = int16_t(uint16_t(uint8_t(bytes[2 * i])) | (uint16_t(uint8_t(bytes[2 * i + 1])) << 8));
+        out[i] =
+            int16_t(uint16_t(uint8_t(bytes[2 * i])) | (uint16_t(uint8_t(bytes[2 * i + 1])) << 8));
     return out;
+}
+
+::testing::AssertionResult recordedFully(const std::vector<int16_t>& samples, double seconds) {
+    if (samples.size() == samplesIn(seconds)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "recorded " << samples.size() << " of "
+                                         << samplesIn(seconds) << " samples of the monitor";
+}
+
+double monitorLevel(double seconds) {
+    const std::vector<int16_t> rec = recordMonitor(seconds);
+    EXPECT_TRUE(recordedFully(rec, seconds));
+    return rec.size() == samplesIn(seconds) ? rms(rec) : std::nan("");
 }
 
 namespace {
@@ -63,7 +79,8 @@ double dominantFrequency(const std::vector<int16_t>& s, int rate) {
     std::vector<std::complex<double>> a(n);
     const size_t off = s.size() - n;
     for (size_t i = 0; i < n; ++i)
-        a[i] = double(s[off + i]) * (0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(i) / double(n)));
+        a[i] = double(s[off + i]) *
+               (0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(i) / double(n)));
     fft(a);
     size_t best = 1;
     for (size_t k = 1; k < n / 2; ++k)
@@ -94,8 +111,10 @@ size_t firstAudible(const std::vector<int16_t>& s, int threshold) {
 size_t longestSilence(const std::vector<int16_t>& s, size_t from, int threshold) {
     size_t best = 0, run = 0;
     for (size_t i = from; i < s.size(); ++i) {
-        if (std::abs(int(s[i])) <= threshold) best = std::max(best, ++run);
-        else run = 0;
+        if (std::abs(int(s[i])) <= threshold)
+            best = std::max(best, ++run);
+        else
+            run = 0;
     }
     return best;
 }

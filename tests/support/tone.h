@@ -1,6 +1,8 @@
 #pragma once
 // Tone analysis for end-to-end audio tests: record what the test sink plays (its monitor),
 // find the dominant frequency, the first audible sample and silent gaps.
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,9 +12,23 @@ namespace tone {
 
 constexpr int kRate = 44100;
 
-// Records `seconds` of the monitor of `sink` (mono, 16-bit, kRate) with parec, bounded by
-// timeout. Uses PULSE_SERVER from the environment. Empty on failure.
+// Samples in `seconds` of a recording.
+inline size_t samplesIn(double seconds) {
+    return size_t(seconds * kRate);
+}
+
+// Records `seconds` of the monitor of `sink` (mono, 16-bit, kRate) with parec: exactly
+// samplesIn(seconds) samples counted from when the recording began, or fewer when parec
+// failed or did not deliver in time (bounded). Uses PULSE_SERVER from the environment.
+// The caller checks the length (see recordedFully): the level of nothing is 0.
 std::vector<int16_t> recordMonitor(double seconds, const std::string& sink = "tembrola_test");
+
+// Success when a recording of `seconds` holds all its samples.
+::testing::AssertionResult recordedFully(const std::vector<int16_t>& samples, double seconds);
+
+// The level (rms) of `seconds` of the monitor. A short recording is a test failure and
+// gives NaN, which fails every comparison: never "silent" by accident.
+double monitorLevel(double seconds);
 
 // Frequency in Hz of the strongest spectral peak (Hann window, parabolic interpolation)
 // over the last up to 32768 samples; 0 when the signal is silent or too short.

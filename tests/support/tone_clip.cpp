@@ -1,10 +1,11 @@
 #include "tone_clip.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 namespace tone {
 
@@ -13,9 +14,11 @@ std::string encodedClip(int hz, double seconds, const std::string& ffmpegArgs) {
     const int fd = mkstemp(path);
     if (fd < 0) return {};
     close(fd);
-    const std::string cmd = "timeout 60 ffmpeg -hide_banner -nostdin -loglevel error -y -f lavfi -i "
-                            "sine=frequency=" + std::to_string(hz) + ":sample_rate=44100:duration=" +
-                            std::to_string(seconds) + " -ac 2 " + ffmpegArgs + " " + path;
+    const std::string cmd =
+        "timeout 60 ffmpeg -hide_banner -nostdin -loglevel error -y -f lavfi -i "
+        "sine=frequency=" +
+        std::to_string(hz) + ":sample_rate=44100:duration=" + std::to_string(seconds) + " -ac 2 " +
+        ffmpegArgs + " " + path;
     std::string out;
     if (std::system(cmd.c_str()) == 0) {
         std::ifstream in(path, std::ios::binary);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/icy_parser.h"
+#include "icy.h"
 
 namespace {
 
@@ -19,19 +20,11 @@ std::string audioBytes(size_t n, int seed) {
     return s;
 }
 
-// A block as the server sends it: length byte, text, NUL padding to a multiple of 16.
 std::string block(const std::string& text) {
-    size_t units = (text.size() + 15) / 16;
-    std::string b(1, static_cast<char>(units));
-    b += text;
-    b.append(units * 16 - text.size(), '\0');
-    return b;
+    return testsupport::icyBlock(text);
 }
-
-// A block with an explicit length byte and raw contents (padded with NULs to length × 16).
-std::string rawBlock(unsigned lengthByte, std::string content) {
-    content.resize(lengthByte * 16, '\0');
-    return std::string(1, static_cast<char>(lengthByte)) + content;
+std::string rawBlock(unsigned lengthByte, const std::string& content) {
+    return testsupport::icyRawBlock(int(lengthByte), content);
 }
 
 struct Result {
@@ -47,7 +40,8 @@ Result run(uint64_t metaint, size_t maxBlock, const std::string& input,
            const std::vector<size_t>& cuts) {
     Result r;
     IcyParser p(
-        metaint, [&](const uint8_t* d, size_t n) { r.audio.append(reinterpret_cast<const char*>(d), n); },
+        metaint,
+        [&](const uint8_t* d, size_t n) { r.audio.append(reinterpret_cast<const char*>(d), n); },
         [&](const std::string& text, uint64_t off) { r.meta.emplace_back(text, off); }, maxBlock);
     size_t pos = 0;
     for (size_t cut : cuts) {
@@ -78,23 +72,44 @@ std::vector<Case> cases() {
     const size_t big = IcyParser::kMaxBlockBytes;
     const std::string z(1, '\0');  // a zero-length block
     std::vector<Case> c;
-    c.push_back({"no metadata in the stream", 0, big, a0 + a1 + "\x05\x01", {a0 + a1 + "\x05\x01", {}, 0}});
+    c.push_back(
+        {"no metadata in the stream", 0, big, a0 + a1 + "\x05\x01", {a0 + a1 + "\x05\x01", {}, 0}});
     c.push_back({"zero-length blocks", 8, big, a0 + z + a1 + z + a2 + z, {a0 + a1 + a2, {}, 0}});
-    c.push_back({"one title with padding", 8, big, a0 + block(t1) + a1 + z + a3,
+    c.push_back({"one title with padding",
+                 8,
+                 big,
+                 a0 + block(t1) + a1 + z + a3,
                  {a0 + a1 + a3, {{t1, 8}}, 0}});
-    c.push_back({"titles at two offsets", 8, big, a0 + block(t1) + a1 + z + a2 + block(t2) + a3,
+    c.push_back({"titles at two offsets",
+                 8,
+                 big,
+                 a0 + block(t1) + a1 + z + a2 + block(t2) + a3,
                  {a0 + a1 + a2 + a3, {{t1, 8}, {t2, 24}}, 0}});
-    c.push_back({"block without padding", 8, big, a0 + block(exact16) + a1, {a0 + a1, {{exact16, 8}}, 0}});
+    c.push_back(
+        {"block without padding", 8, big, a0 + block(exact16) + a1, {a0 + a1, {{exact16, 8}}, 0}});
     c.push_back({"8-bit title text", 8, big, a0 + block(cp1251) + a1, {a0 + a1, {{cp1251, 8}}, 0}});
     c.push_back({"block of NULs only", 8, big, a0 + rawBlock(1, "") + a1, {a0 + a1, {}, 1}});
-    c.push_back({"binary garbage block", 8, big, a0 + rawBlock(2, audioBytes(32, 9)) + a1 + block(t2) + a2,
+    c.push_back({"binary garbage block",
+                 8,
+                 big,
+                 a0 + rawBlock(2, audioBytes(32, 9)) + a1 + block(t2) + a2,
                  {a0 + a1 + a2, {{t2, 16}}, 1}});
-    c.push_back({"text without key=", 8, big, a0 + block("just some words") + a1, {a0 + a1, {}, 1}});
-    c.push_back({"NUL inside the text", 8, big,
-                 a0 + rawBlock(2, std::string("StreamTitle='a'\0;junk", 21)) + a1, {a0 + a1, {}, 1}});
-    c.push_back({"oversized block", 8, 32, a0 + block(std::string("StreamTitle='") + std::string(40, 'x') + "';") + a1 + block(t2) + a2,
+    c.push_back(
+        {"text without key=", 8, big, a0 + block("just some words") + a1, {a0 + a1, {}, 1}});
+    c.push_back({"NUL inside the text",
+                 8,
+                 big,
+                 a0 + rawBlock(2, std::string("StreamTitle='a'\0;junk", 21)) + a1,
+                 {a0 + a1, {}, 1}});
+    c.push_back({"oversized block",
+                 8,
+                 32,
+                 a0 + block(std::string("StreamTitle='") + std::string(40, 'x') + "';") + a1 +
+                     block(t2) + a2,
                  {a0 + a1 + a2, {{t2, 16}}, 1}});
-    c.push_back({"largest block the length byte allows", 8, big,
+    c.push_back({"largest block the length byte allows",
+                 8,
+                 big,
                  a0 + block("StreamTitle='" + std::string(big - 15, 'y') + "';") + a1,
                  {a0 + a1, {{"StreamTitle='" + std::string(big - 15, 'y') + "';", 8}}, 0}});
     c.push_back({"stream ends inside a block", 8, big, a0 + block(t1).substr(0, 10), {a0, {}, 0}});

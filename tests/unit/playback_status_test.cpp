@@ -49,10 +49,10 @@ TEST(BufferHint, ShowsTheThresholdOrAFullBuffer) {
 TEST(PlayTime, ShowsHoursMinutesSecondsAndTenths) {
     const QDateTime start(QDate(2021, 3, 5), QTime(21, 0, 0));
     EXPECT_EQ(playTimeText(start, start.addMSecs(3 * 60000 + 25470)), QStringLiteral("0:03:25.4"));
-    EXPECT_EQ(playTimeText(start, start), TForm1::PlayTimeZero);
+    EXPECT_EQ(playTimeText(start, start), QStringLiteral("0:00:00.0"));
     EXPECT_EQ(playTimeText(start, start.addSecs(25 * 3600 + 1)), QStringLiteral("1:00:01.0"));
-    EXPECT_EQ(TForm1::PlayTimePrefix.size(), 60);
-    EXPECT_TRUE(TForm1::PlayTimePrefix.endsWith(QStringLiteral("]   Play Time ")));
+    // 36 blanks, "[", 9 blanks, "]", 3 blanks and "Play Time ".
+    EXPECT_EQ(TForm1::PlayTimePrefix, QString(36, ' ') + '[' + QString(9, ' ') + "]   Play Time ");
 }
 
 TEST(VolumeCurves, ComputerVolumeSliderAndDeviceLevel) {

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "platform/codepage.h"
+#include "settings_template.h"
 
 namespace {
 
@@ -80,39 +81,7 @@ QList<QByteArray> linesOf(const QByteArray& bytes) {
 QByteArray freshFile(const QString& version) {
     const QString dp = QLocale::system().decimalPoint();
     const QString my = (QStringLiteral("Tembrola ") + version.left(8)).leftJustified(19, ' ');
-    const QStringList lines = {"Left=10",
-                               "Top=20",
-                               "SpecType=1",
-                               "Volume=0" + dp + "2000",
-                               "RandInfo=1",
-                               "TopMost=0",
-                               "AdressProxy=",
-                               "PortProxy=",
-                               "LoginProxy=",
-                               "UseProxy=0",
-                               "PasswordProxy=",
-                               "SaveHistoryCheck=0",
-                               "FadeOut=1500",
-                               "FadeIn=4000",
-                               "MyString=" + my,
-                               "AutoRun=0",
-                               "HideStart=0",
-                               "AutoRunStation=0",
-                               "AutoPlayStation=0",
-                               "LengthNameStationOnBtn=9",
-                               "LevenIndexMax=5",
-                               "TypeCompare=0",
-                               "TypeOpenDialog=1 (0 -winxp_style, 1 -winvista_style)",
-                               "BackUpCount=10",
-                               "PreLoading=50 (0..99)",
-                               "SystemSounds=1 (0 -off, 1 -on)",
-                               "Portable=1 (0 -false, 1 -true)",
-                               "Window=0 (0 -full, 1 -short)",
-                               "RestartLostSignal=0",
-                               "fft=1"};
-    QByteArray out;
-    for (const QString& l : lines) out += codepage::toAnsi(l) + "\r\n";
-    return out;
+    return testsupport::settingsFile({{"Volume", "0" + dp + "2000"}, {"MyString", my}});
 }
 
 struct Folders {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "app/tform1.h"
@@ -28,6 +29,12 @@ QString captionOf(const QWidget* w) {
 
 class FormLayout : public ::testing::Test {
 protected:
+    FormLayout() {
+        // Whatever the window writes goes to a folder of this test, never beside the binary.
+        form.SettingsContext.exeFolder = data.path();
+        form.SettingsContext.documentsFolder = data.path() + QStringLiteral("/Documents");
+    }
+    QTemporaryDir data;
     TForm1 form{nullptr, TForm1::Creation::FormOnly};
 };
 

@@ -11,8 +11,15 @@
 #include <QTimer>
 
 #include "app/tform1.h"
+#include "version.h"
+#include "wait.h"
 
 namespace {
+
+// The play-time group's caption before anything played: 36 blanks, "[", 9 blanks, "]", 3
+// blanks, "Play Time ", the zero time and 2 blanks.
+const QString kPlayTimeZeroCaption =
+    QString(36, ' ') + '[' + QString(9, ' ') + "]   Play Time " + "0:00:00.0" + "  ";
 
 // A window whose data folders are a fresh temporary folder.
 class FormLifecycle : public ::testing::Test {
@@ -45,14 +52,13 @@ TEST_F(FormLifecycle, CreationSetsIdentityTextsPicturesAndStartState) {
     EXPECT_EQ(form.Settings.MyString.size(), 19);
     EXPECT_TRUE(form.Settings.MyString.startsWith(QStringLiteral("Tembrola ") +
                                                   form.ProgramVersion.left(8)));
-    const QString v = form.ProgramVersion;
-    EXPECT_EQ(form.MainHint,
-              QStringLiteral("TEMBRO-0") + v.mid(0, 1) + v.mid(2, 1) +
-                  (form.Settings.Portable == 1 ? QStringLiteral(" Stereo Internet Portable SOUND")
-                                               : QStringLiteral(" Stereo Internet DECK")));
+    // Version 1.0 of a copy whose data folder is its own (portable): "TEMBRO-010 ...".
+    EXPECT_EQ(form.Settings.Portable, 1);
+    EXPECT_EQ(form.MainHint, QStringLiteral("TEMBRO-0%1%2 Stereo Internet Portable SOUND")
+                                 .arg(TEMBROLA_VERSION_MAJOR)
+                                 .arg(TEMBROLA_VERSION_MINOR));
     EXPECT_EQ(TForm1::hintOf(&form), form.MainHint);
-    EXPECT_EQ(form.GroupBox3->title(), TForm1::PlayTimePrefix + QStringLiteral("0:00:00.0  "));
-    EXPECT_EQ(TForm1::PlayTimePrefix.size(), 60);
+    EXPECT_EQ(form.GroupBox3->title(), kPlayTimeZeroCaption);
     EXPECT_EQ(form.Label5->text(), QStringLiteral("Sleep Timer 0:00:00"));
     EXPECT_EQ(form.Label16->text(), QStringLiteral("Sleep Timer 0:00:00"));
     EXPECT_EQ(form.TrackBar1->maximum(), 100);
@@ -261,7 +267,7 @@ TEST_F(FormLifecycle, RestartStartsANewCopyThatWaitsForThisOneAndQuits) {
     EXPECT_EQ(QCoreApplication::exec(), 0);  // the quit request was posted
 
     QFile started(folder() + QStringLiteral("started.txt"));
-    for (int i = 0; i < 250 && started.size() == 0; ++i) QThread::msleep(20);
+    testsupport::spinUntil([&] { return started.size() > 0; }, 5000);
     ASSERT_TRUE(started.open(QIODevice::ReadOnly));
     EXPECT_EQ(started.readAll().trimmed(),
               QByteArray::number(QCoreApplication::applicationPid()) + " 0");
@@ -311,7 +317,7 @@ TEST_F(FormLifecycle, OpenAsTextUsesTheDefaultTextApplicationWhateverTheExtensio
     QDir::setCurrent(oldCurrent);
 
     QFile opened(dir.path() + QStringLiteral("/opened.txt"));
-    for (int i = 0; i < 500 && opened.size() == 0; ++i) QThread::msleep(20);
+    testsupport::spinUntil([&] { return opened.size() > 0; }, 10000);
     qputenv("XDG_DATA_HOME", oldData);
     qputenv("XDG_CONFIG_HOME", oldConfig);
     ASSERT_TRUE(opened.open(QIODevice::ReadOnly));

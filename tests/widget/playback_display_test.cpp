@@ -25,6 +25,7 @@
 #include "stations/station_buttons.h"
 #include "titles/player_notification.h"
 #include "titles/stream_title.h"
+#include "wait.h"
 
 namespace {
 
@@ -32,19 +33,20 @@ class PlaybackDisplay : public ::testing::Test {
 protected:
     void SetUp() override {
         f = std::make_unique<TForm1>(nullptr, TForm1::Creation::FormOnly);
+        // Whatever the window writes goes to a folder of this test, never beside the binary.
+        f->SettingsContext.exeFolder = data.path();
+        f->SettingsContext.documentsFolder = data.path() + QStringLiteral("/Documents");
         installPlayback(*f);
     }
     void TearDown() override { f.reset(); }
 
     // Runs the event loop until cond holds or the time is up.
     bool spinUntil(const std::function<bool()>& cond, int ms = 3000) {
-        QElapsedTimer t;
-        t.start();
-        while (!cond() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-        return cond();
+        return testsupport::spinUntil(cond, ms);
     }
     QString memo() const { return f->Memo1->toPlainText(); }
 
+    QTemporaryDir data;
     std::unique_ptr<TForm1> f;
 };
 
@@ -125,7 +127,9 @@ TEST_F(PlaybackDisplay, IdleDisplayAndErrorTexts) {
     EXPECT_FALSE(f->Memo1->isEnabled());
     EXPECT_FALSE(f->Timer6->isActive());
     EXPECT_FALSE(f->Timer9->isActive());
-    EXPECT_EQ(f->GroupBox3->title(), TForm1::PlayTimePrefix + "0:00:00.0  ");
+    // 36 blanks, "[", 9 blanks, "]", 3 blanks, "Play Time ", the zero time and 2 blanks.
+    EXPECT_EQ(f->GroupBox3->title(),
+              QString(36, ' ') + '[' + QString(9, ' ') + "]   Play Time 0:00:00.0  ");
 
     EXPECT_EQ(connectErrorText(5), QStringLiteral("Ссылка на радиостанцию\r\nнедействительна!"));
     EXPECT_EQ(connectErrorText(20), QStringLiteral("Недопустимый формат\r\nрадиостанции!"));

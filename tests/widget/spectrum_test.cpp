@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <array>
@@ -400,7 +401,10 @@ TEST(SpectrumWidget, FramesAllocateNothing) {
 TEST(SpectrumWidget, AttachesToTheMainWindow) {
     g_fft.fill(0.0f);
     g_active = BASS_ACTIVE_PLAYING;
+    QTemporaryDir data;  // whatever the window writes goes here, never beside the binary
     TForm1 form{nullptr, TForm1::Creation::FormOnly};
+    form.SettingsContext.exeFolder = data.path();
+    form.SettingsContext.documentsFolder = data.path() + QStringLiteral("/Documents");
     SpectrumParts parts = spectrumWindowParts(form);
     parts.ChannelGetData = &fakeGetData;
     parts.ChannelIsActive = &fakeIsActive;

@@ -16,6 +16,7 @@
 #include "titles/player_notification.h"
 #include "titles/title_logic.h"
 #include "titles/titles_controller.h"
+#include "wait.h"
 
 namespace {
 
@@ -40,10 +41,7 @@ protected:
         return f;
     }
     static bool spinUntil(const std::function<bool()>& cond, int ms = 3000) {
-        QElapsedTimer t;
-        t.start();
-        while (!cond() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-        return cond();
+        return testsupport::spinUntil(cond, ms);
     }
     static void title(TForm1& f, const QString& t) {
         PlayerNotification(f, PN_Title, 0, t.toUtf8());
