@@ -85,9 +85,9 @@ TEST(PlayerFeatures, SettingsSurviveARestart) {
     // A double click on the analyser goes on to the next style.
     xdotool({"mousemove", "--window", p.window, "60", "170", "click", "--repeat", "2", "--delay",
              "80", "1"});
-    // A click low on the buffer slider (range 0 at the top .. 100 at the bottom) sets a large
-    // threshold; the slider lies at 269,11 in the window, 15 × 94.
-    xdotool({"mousemove", "--window", p.window, "276", "90", "click", "1"});
+    // A click high on the buffer slider (the biggest threshold at the top, the smallest at the
+    // bottom) sets a large threshold; the slider lies at 269,11 in the window, 15 × 94.
+    xdotool({"mousemove", "--window", p.window, "276", "22", "click", "1"});
     // The style is the analyser's bar width on the screen, 1 pixel in style 2: wait for it.
     EXPECT_TRUE(spinUntil([&] { return barWidthOnScreen(p) == 1; }, 10000, 250))
         << "the double click did not change the style";
