@@ -20,17 +20,21 @@ std::atomic<bool> gStop{false};
 std::mutex gOut;
 HSTREAM gStream = 0;
 
-void onSignal(int) { gStop = true; }
+void onSignal(int) {
+    gStop = true;
+}
 
 const auto gStart = std::chrono::steady_clock::now();
-const bool gTimes = std::getenv("TEMBROLA_PLAY_TIMES") != nullptr;  // prefix lines with ms since start
+const bool gTimes =
+    std::getenv("TEMBROLA_PLAY_TIMES") != nullptr;  // prefix lines with ms since start
 
 void say(const std::string& line) {
     std::lock_guard lk(gOut);
     if (gTimes)
-        std::fprintf(stdout, "%6lld ", (long long)std::chrono::duration_cast<std::chrono::milliseconds>(
-                                            std::chrono::steady_clock::now() - gStart)
-                                            .count());
+        std::fprintf(stdout, "%6lld ",
+                     (long long)std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - gStart)
+                         .count());
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
@@ -68,10 +72,13 @@ bool titleOf(const char* meta, std::string& title) {
 
 void printTitle(HSTREAM h) {
     std::string t;
-    if (titleOf(BASS_ChannelGetTags(h, BASS_TAG_META), t)) say("title: " + t);
+    const std::optional<std::string> meta = tembrolaChannelTags(h, BASS_TAG_META);
+    if (meta && titleOf(meta->c_str(), t)) say("title: " + t);
 }
 
-void onMeta(HSYNC, DWORD channel, DWORD, void*) { printTitle(channel); }
+void onMeta(HSYNC, DWORD channel, DWORD, void*) {
+    printTitle(channel);
+}
 
 int usage() {
     std::fprintf(stderr, "usage: tembrola-play [--preload PERCENT] URL\n");
@@ -138,7 +145,8 @@ int main(int argc, char** argv) {
     gStream = h;
     BASS_CHANNELINFO info{};
     if (BASS_ChannelGetInfo(h, &info))
-        say("opened: " + kind + " " + std::to_string(info.freq) + " Hz " + std::to_string(info.chans) + " ch");
+        say("opened: " + kind + " " + std::to_string(info.freq) + " Hz " +
+            std::to_string(info.chans) + " ch");
 
     // Pre-buffer: until the buffered share exceeds the threshold or the download ended.
     int shown = -1;
@@ -156,8 +164,8 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 
-    if (const char* icy = BASS_ChannelGetTags(h, BASS_TAG_ICY)) {
-        for (const char* p = icy; *p; p += std::strlen(p) + 1) {
+    if (const std::optional<std::string> icy = tembrolaChannelTags(h, BASS_TAG_ICY)) {
+        for (const char* p = icy->c_str(); *p; p += std::strlen(p) + 1) {
             if (std::strncmp(p, "icy-name:", 9) == 0) {
                 const char* v = p + 9;
                 while (*v == ' ') ++v;

@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -39,9 +41,11 @@ void trace(const char* what) {
     static const bool on = std::getenv("TEMBROLA_DEBUG") != nullptr;
     static const auto start = Clock::now();
     if (on)
-        std::fprintf(stderr, "%6lld engine: %s\n",
-                     (long long)std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(),
-                     what);
+        std::fprintf(
+            stderr, "%6lld engine: %s\n",
+            (long long)std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start)
+                .count(),
+            what);
 }
 
 BOOL fail(int code) {
@@ -81,6 +85,7 @@ struct Engine {
     std::map<DWORD, std::shared_ptr<Stream>> streams;
     std::map<DWORD, NetSource*> pending;  // connections being opened, by reserved handle
     std::map<HSYNC, SyncEntry> syncs;
+    std::set<HSYNC> syncsQueued;  // syncs waiting in the dispatcher's queue
     std::unique_ptr<Parked> parked;
 
     DWORD newHandle() {  // lock held
@@ -111,8 +116,10 @@ std::shared_ptr<Stream> unregister(DWORD handle) {
     auto s = std::move(it->second);
     e.streams.erase(it);
     for (auto si = e.syncs.begin(); si != e.syncs.end();) {
-        if (si->second.channel == handle) si = e.syncs.erase(si);
-        else ++si;
+        if (si->second.channel == handle)
+            si = e.syncs.erase(si);
+        else
+            ++si;
     }
     return s;
 }
@@ -144,10 +151,7 @@ int openConnection(const char* url, DWORD flags, DOWNLOADPROC proc, void* user, 
     auto inbox = c.inbox;
     int code = c.net->open(
         url ? url : "", cfg, [&headers](const std::string& h) { headers = h; },
-        [inbox](const MetaEvent& ev) {
-            std::lock_guard lk(inbox->m);
-            inbox->events.push_back(ev);
-        });
+        [inbox](const MetaEvent& ev) { inbox->push(ev); });
     trace("connected");
     c.statusAndHeaders = headers;
     if (proc && (flags & BASS_STREAM_STATUS) && !headers.empty()) proc(headers.c_str(), 0, user);
@@ -188,11 +192,15 @@ void onStreamMeta(DWORD handle, const std::string&) {
     for (const auto& [hs, se] : e.syncs) {
         if (se.channel != handle) continue;
         const HSYNC sync = hs;
+        // A sync still waiting in the queue will read the newest text anyway: one call
+        // waits per sync, however fast the texts change.
+        if (!e.syncsQueued.insert(sync).second) continue;
         dispatchSync([sync, handle] {
             SyncEntry entry;
             {
                 Engine& en = engine();
                 std::lock_guard l(en.m);
+                en.syncsQueued.erase(sync);
                 auto it = en.syncs.find(sync);
                 if (it == en.syncs.end()) return;  // the stream was freed meanwhile
                 entry = it->second;
@@ -205,7 +213,10 @@ void onStreamMeta(DWORD handle, const std::string&) {
 // Turns an open connection into a registered stream: decoder opened, handle in the table.
 HSTREAM createStream(Connection conn, DWORD flags, DWORD handle) {
     Engine& e = engine();
-    if (conn.sniffed.container == Container::Html) return failWith<HSTREAM>(BASS_ERROR_FILEFORM, 0);
+    // A web page, or bytes no supported container begins with: a format error. Nothing
+    // else ever guesses at them.
+    if (conn.sniffed.container == Container::Html || conn.sniffed.container == Container::Unknown)
+        return failWith<HSTREAM>(BASS_ERROR_FILEFORM, 0);
     uint64_t gen;
     {
         std::lock_guard lk(e.m);
@@ -236,7 +247,9 @@ HSTREAM createStream(Connection conn, DWORD flags, DWORD handle) {
 
 }  // namespace
 
-DWORD BASS_GetVersion() { return (DWORD(BASSVERSION) << 16) | 0x0000; }
+DWORD BASS_GetVersion() {
+    return (DWORD(BASSVERSION) << 16) | 0x0000;
+}
 
 BOOL BASS_Init(int device, DWORD freq, DWORD flags, void* win, const void* clsid) {
     (void)freq;  // every stream plays at its own rate; the server mixes
@@ -282,10 +295,16 @@ DWORD BASS_SetConfig(DWORD option, DWORD value) {
     Engine& e = engine();
     std::lock_guard lk(e.m);
     switch (option) {
-    case BASS_CONFIG_NET_PLAYLIST: e.net.followPlaylists = value != 0; break;
-    case BASS_CONFIG_NET_PREBUF: break;  // the engine never holds back sound for a pre-buffer
-    case BASS_CONFIG_NET_TIMEOUT: e.net.timeoutMs = value > 0 ? int(value) : e.net.timeoutMs; break;
-    default: return fail(BASS_ERROR_ILLPARAM);
+        case BASS_CONFIG_NET_PLAYLIST:
+            e.net.followPlaylists = value != 0;
+            break;
+        case BASS_CONFIG_NET_PREBUF:
+            break;  // the engine never holds back sound for a pre-buffer
+        case BASS_CONFIG_NET_TIMEOUT:
+            e.net.timeoutMs = value > 0 ? int(value) : e.net.timeoutMs;
+            break;
+        default:
+            return fail(BASS_ERROR_ILLPARAM);
     }
     return ok();
 }
@@ -298,7 +317,9 @@ BOOL BASS_SetConfigPtr(DWORD option, const void* value) {
     return ok();
 }
 
-int BASS_ErrorGetCode() { return tError; }
+int BASS_ErrorGetCode() {
+    return tError;
+}
 
 HSTREAM BASS_FLAC_StreamCreateURL(const char* url, DWORD offset, DWORD flags, DOWNLOADPROC proc,
                                   void* user) {
@@ -387,13 +408,26 @@ QWORD BASS_StreamGetFilePosition(HSTREAM handle, DWORD mode) {
     NetSource& net = s->net();
     QWORD v;
     switch (mode) {
-    case BASS_FILEPOS_END: v = net.bufferSize(); break;
-    case BASS_FILEPOS_BUFFER: v = net.buffered(); break;
-    case BASS_FILEPOS_CONNECTED: v = net.connected() ? 1 : 0; break;
-    case BASS_FILEPOS_CURRENT: v = s->bytesRead(); break;
-    case BASS_FILEPOS_DOWNLOAD: v = s->bytesRead() + net.buffered(); break;
-    case BASS_FILEPOS_START: v = 0; break;
-    default: return failWith<QWORD>(BASS_ERROR_ILLPARAM, QWORD(-1));
+        case BASS_FILEPOS_END:
+            v = net.bufferSize();
+            break;
+        case BASS_FILEPOS_BUFFER:
+            v = net.buffered();
+            break;
+        case BASS_FILEPOS_CONNECTED:
+            v = net.connected() ? 1 : 0;
+            break;
+        case BASS_FILEPOS_CURRENT:
+            v = s->bytesRead();
+            break;
+        case BASS_FILEPOS_DOWNLOAD:
+            v = s->bytesRead() + net.buffered();
+            break;
+        case BASS_FILEPOS_START:
+            v = 0;
+            break;
+        default:
+            return failWith<QWORD>(BASS_ERROR_ILLPARAM, QWORD(-1));
     }
     tError = BASS_OK;
     return v;
@@ -409,29 +443,58 @@ BOOL BASS_ChannelGetInfo(DWORD handle, BASS_CHANNELINFO* info) {
     info->flags = s->flags();
     info->origres = s->bits();
     switch (s->sniffedContainer()) {
-    case Container::Mp3: info->ctype = kCtypeMp3; break;
-    case Container::Adts: info->ctype = kCtypeAac; break;
-    case Container::Flac: info->ctype = kCtypeFlac; break;
-    case Container::Ogg: info->ctype = s->isFlac() ? kCtypeFlacOgg : kCtypeOgg; break;
-    default: info->ctype = 0; break;
+        case Container::Mp3:
+            info->ctype = kCtypeMp3;
+            break;
+        case Container::Adts:
+            info->ctype = kCtypeAac;
+            break;
+        case Container::Flac:
+            info->ctype = kCtypeFlac;
+            break;
+        case Container::Ogg:
+            info->ctype = s->isFlac() ? kCtypeFlacOgg : kCtypeOgg;
+            break;
+        default:
+            info->ctype = 0;
+            break;
     }
     return ok();
 }
 
-const char* BASS_ChannelGetTags(DWORD handle, DWORD tags) {
+std::optional<std::string> tembrolaChannelTags(DWORD handle, DWORD tags) {
+    // The shared pointer keeps the stream alive while its text is copied, even when another
+    // thread frees it meanwhile; the stream copies under its own lock.
     auto s = find(handle);
-    if (!s) return failWith<const char*>(BASS_ERROR_HANDLE, nullptr);
-    const char* r = nullptr;
+    if (!s) return failWith<std::optional<std::string>>(BASS_ERROR_HANDLE, std::nullopt);
+    std::string r;
     switch (tags) {
-    case BASS_TAG_HTTP: r = s->httpTags(); break;
-    case BASS_TAG_ICY: r = s->icyTags(); break;
-    case BASS_TAG_META: r = s->metaTag(); break;
-    default: break;
+        case BASS_TAG_HTTP:
+            r = s->httpTags();
+            break;
+        case BASS_TAG_ICY:
+            r = s->icyTags();
+            break;
+        case BASS_TAG_META:
+            r = s->metaTag();
+            break;
+        default:
+            break;
     }
-    // The texts live as long as the stream.
-    if (!r) return failWith<const char*>(BASS_ERROR_NOTAVAIL, nullptr);
+    if (r.empty()) return failWith<std::optional<std::string>>(BASS_ERROR_NOTAVAIL, std::nullopt);
     tError = BASS_OK;
     return r;
+}
+
+const char* BASS_ChannelGetTags(DWORD handle, DWORD tags) {
+    // The caller gets this thread's own copy, valid until its next call for the same kind of
+    // tag: no other thread and no release of the stream can change or free it.
+    thread_local std::string copies[3];
+    std::optional<std::string> text = tembrolaChannelTags(handle, tags);
+    if (!text) return nullptr;
+    std::string& copy = copies[tags == BASS_TAG_HTTP ? 0 : tags == BASS_TAG_ICY ? 1 : 2];
+    copy = std::move(*text);
+    return copy.c_str();
 }
 
 HSYNC BASS_ChannelSetSync(DWORD handle, DWORD type, QWORD param, SYNCPROC proc, void* user) {
@@ -496,11 +559,13 @@ DWORD BASS_ChannelIsActive(DWORD handle) {
 DWORD BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length) {
     auto s = find(handle);
     if (!s) return failWith<DWORD>(BASS_ERROR_HANDLE, DWORD(-1));
-    if (!buffer || (length & 0x80000000u) == 0) return failWith<DWORD>(BASS_ERROR_ILLPARAM, DWORD(-1));
+    if (!buffer || (length & 0x80000000u) == 0)
+        return failWith<DWORD>(BASS_ERROR_ILLPARAM, DWORD(-1));
     const DWORD kind = length & 0x7;
     if (kind > 6) return failWith<DWORD>(BASS_ERROR_ILLPARAM, DWORD(-1));
     const size_t n = size_t(256) << kind;  // FFT256 ... FFT16384
-    if (!s->fft(n, static_cast<float*>(buffer))) return failWith<DWORD>(BASS_ERROR_NOTAVAIL, DWORD(-1));
+    if (!s->fft(n, static_cast<float*>(buffer)))
+        return failWith<DWORD>(BASS_ERROR_NOTAVAIL, DWORD(-1));
     tError = BASS_OK;
     return DWORD(n / 2 * sizeof(float));
 }

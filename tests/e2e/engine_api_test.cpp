@@ -1,14 +1,17 @@
 // The engine's flat interface in this process, against the fixture's Icecast server, its
 // PulseAudio test sink and a test server of our own.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
-#include <unistd.h>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,10 +64,13 @@ TEST_F(EngineApi, NonFlacStationCostsOneConnectionAndFlacOpensThroughTheFlacCall
     ASSERT_FALSE(mp3.empty());
     ASSERT_FALSE(flac.empty());
     testsupport::MiniHttpServer server;
-    server.route("/mp3", testsupport::Script::reply("HTTP/1.0 200 OK", {"Content-Type: audio/mpeg"}, mp3));
-    server.route("/flac", testsupport::Script::reply("HTTP/1.0 200 OK", {"Content-Type: application/ogg"}, flac));
+    server.route("/mp3",
+                 testsupport::Script::reply("HTTP/1.0 200 OK", {"Content-Type: audio/mpeg"}, mp3));
+    server.route("/flac", testsupport::Script::reply("HTTP/1.0 200 OK",
+                                                     {"Content-Type: application/ogg"}, flac));
 
-    EXPECT_EQ(0u, BASS_FLAC_StreamCreateURL(server.url("/mp3").c_str(), 0, kFlags, nullptr, nullptr));
+    EXPECT_EQ(0u,
+              BASS_FLAC_StreamCreateURL(server.url("/mp3").c_str(), 0, kFlags, nullptr, nullptr));
     EXPECT_EQ(BASS_ERROR_FILEFORM, BASS_ErrorGetCode());
     const HSTREAM h = BASS_StreamCreateURL(server.url("/mp3").c_str(), 0, kFlags, nullptr, nullptr);
     EXPECT_NE(0u, h) << BASS_ErrorGetCode();
@@ -111,7 +117,8 @@ TEST_F(EngineApi, PositionsTagsAndInfoOfAnIcecastStream) {
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(DWORD(BASS_ACTIVE_PLAYING), BASS_ChannelIsActive(h));
     for (int i = 0; i < 10; ++i) {
-        EXPECT_LE(BASS_StreamGetFilePosition(h, BASS_FILEPOS_BUFFER), BASS_StreamGetFilePosition(h, BASS_FILEPOS_END));
+        EXPECT_LE(BASS_StreamGetFilePosition(h, BASS_FILEPOS_BUFFER),
+                  BASS_StreamGetFilePosition(h, BASS_FILEPOS_END));
         std::this_thread::sleep_for(50ms);
     }
     const char* meta = BASS_ChannelGetTags(h, BASS_TAG_META);
@@ -123,7 +130,8 @@ TEST_F(EngineApi, PositionsTagsAndInfoOfAnIcecastStream) {
     for (DWORD kind : {DWORD(BASS_DATA_FFT8192), DWORD(BASS_DATA_FFT1024)}) {
         const size_t n = kind == DWORD(BASS_DATA_FFT8192) ? 8192 : 1024;
         ASSERT_EQ(DWORD(n / 2 * sizeof(float)), BASS_ChannelGetData(h, fft.data(), kind));
-        const size_t peak = size_t(std::max_element(fft.begin(), fft.begin() + long(n / 2)) - fft.begin());
+        const size_t peak =
+            size_t(std::max_element(fft.begin(), fft.begin() + long(n / 2)) - fft.begin());
         EXPECT_NEAR(440.0 * double(n) / 44100.0, double(peak), 1.0) << n;
     }
 
@@ -214,9 +222,11 @@ TEST_F(EngineApi, MetaSyncRunsOnAnEngineThreadWhenTheTitleChanges) {
         &seen);
     ASSERT_NE(0u, s);
     ASSERT_TRUE(BASS_ChannelPlay(h, 0));
-    const std::string cmd = "curl -s -m 5 -o /dev/null -u '" + testpaths::env("ICECAST_ADMIN_USER") + ":" +
-                            testpaths::env("ICECAST_ADMIN_PASSWORD") + "' '" +
-                            icecast("/admin/metadata?mount=/aac&mode=updinfo&song=Sync" + std::to_string(getpid())) + "'";
+    const std::string cmd =
+        "curl -s -m 5 -o /dev/null -u '" + testpaths::env("ICECAST_ADMIN_USER") + ":" +
+        testpaths::env("ICECAST_ADMIN_PASSWORD") + "' '" +
+        icecast("/admin/metadata?mount=/aac&mode=updinfo&song=Sync" + std::to_string(getpid())) +
+        "'";
     ASSERT_EQ(0, std::system(cmd.c_str()));
     const std::string title = "Sync" + std::to_string(getpid());
     auto heard = [&] {
@@ -229,6 +239,82 @@ TEST_F(EngineApi, MetaSyncRunsOnAnEngineThreadWhenTheTitleChanges) {
     EXPECT_GT(seen.calls.load(), 0);
     EXPECT_TRUE(seen.otherThread.load());
     BASS_StreamFree(h);
+}
+
+// Bytes that begin like no supported container are refused (41) before any demuxer sees
+// them: a concat list naming a local FIFO and a DASH manifest naming another local server,
+// served as an unknown audio type, plain and with metadata after every byte. The FIFO never
+// gets a reader and the other server never gets a connection.
+TEST_F(EngineApi, BodiesOfUnknownFormatOpenNothingElse) {
+    namespace fs = std::filesystem;
+    const fs::path dir =
+        fs::temp_directory_path() / ("tembrola-hostile-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path fifo = dir / "probe.fifo";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    // Relative names in the list are taken from the working folder.
+    const fs::path oldCwd = fs::current_path();
+    fs::current_path(dir);
+
+    testsupport::MiniHttpServer other;
+    other.route("/",
+                testsupport::Script::reply("HTTP/1.0 200 OK", {"Content-Type: audio/mpeg"}, "x"));
+    testsupport::MiniHttpServer server;
+    std::string concat = "ffconcat version 1.0\nfile 'probe.fifo'\n";
+    const std::string dash =
+        "<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" type=\"static\" "
+        "mediaPresentationDuration=\"PT10S\" minBufferTime=\"PT1S\" "
+        "profiles=\"urn:mpeg:dash:profile:isoff-on-demand:2011\"><Period><AdaptationSet "
+        "mimeType=\"audio/mp4\"><Representation id=\"a\" bandwidth=\"128000\"><BaseURL>" +
+        other.url("/seg.mp4") + "</BaseURL></Representation></AdaptationSet></Period></MPD>\n";
+    auto everyByte = [](const std::string& text) {
+        std::string body;
+        for (char c : text) body += std::string(1, c) + std::string(1, '\0');
+        return body;
+    };
+    for (int i = 0; i < 20; ++i) concat += "# padding so the first bytes are all text\n";
+    const std::vector<std::string> plain = {"Content-Type: audio/x-test"};
+    const std::vector<std::string> icy1 = {"Content-Type: audio/x-test", "icy-metaint: 1"};
+    server.route("/concat", testsupport::Script::reply("HTTP/1.0 200 OK", plain, concat));
+    server.route("/concat-icy", testsupport::Script::reply("ICY 200 OK", icy1, everyByte(concat)));
+    server.route("/dash", testsupport::Script::reply("HTTP/1.0 200 OK", plain, dash));
+    server.route("/dash-icy", testsupport::Script::reply("ICY 200 OK", icy1, everyByte(dash)));
+
+    for (const char* path : {"/concat", "/concat-icy", "/dash", "/dash-icy"}) {
+        SCOPED_TRACE(path);
+        std::atomic<bool> done{false};
+        std::atomic<HSTREAM> h{0};
+        std::atomic<int> error{0};
+        std::thread opener([&] {
+            h = open(server.url(path));
+            error = BASS_ErrorGetCode();
+            done = true;
+        });
+        // A reader on the FIFO shows as a writer that can open it without blocking; opening
+        // it also lets a reader that got there go on.
+        bool fifoOpened = false;
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (!done && std::chrono::steady_clock::now() < until) {
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                fifoOpened = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        const bool hung = !done;
+        if (hung) BASS_Free();  // releases an open that hangs
+        opener.join();
+        EXPECT_FALSE(fifoOpened);
+        EXPECT_EQ(0u, h.load());
+        EXPECT_EQ(BASS_ERROR_FILEFORM, error.load());
+        if (hung) {
+            ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr));
+        }
+    }
+    EXPECT_TRUE(other.requests().empty());
+    fs::current_path(oldCwd);
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -22,7 +22,9 @@ QString run(const QString& program, const QStringList& args, int timeoutMs) {
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-QString xdotool(const QStringList& args) { return run(QStringLiteral("xdotool"), args); }
+QString xdotool(const QStringList& args) {
+    return run(QStringLiteral("xdotool"), args);
+}
 
 bool fixtureUp() {
     return !qEnvironmentVariable("ICECAST_PORT").isEmpty() &&
@@ -64,6 +66,9 @@ PlayerProcess::PlayerProcess(const std::map<QString, QByteArray>& files) {
     env.insert("TEMBROLA_DISPLAY_TRACE", dir_ + "/trace.txt");
     env.insert("XDG_RUNTIME_DIR", dir_ + "/run");  // its own single-instance lock
     env.insert("LC_ALL", "C.UTF-8");               // a decimal point in the status line
+    // The copy is away from the build tree: it gets the decoder module from there.
+    env.insert("TEMBROLA_MODULE_DIR",
+               QString::fromStdString(testpaths::binaryDir() + "/lib/tembrola"));
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(dir_);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -72,7 +77,8 @@ PlayerProcess::PlayerProcess(const std::map<QString, QByteArray>& files) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 15000 && window.isEmpty()) {
-        window = xdotool({"search", "--onlyvisible", "--name", "^Tembrola [0-9]"}).section('\n', 0, 0);
+        window =
+            xdotool({"search", "--onlyvisible", "--name", "^Tembrola [0-9]"}).section('\n', 0, 0);
         if (window.isEmpty()) QThread::msleep(200);
     }
     // The window shows first at its design place outside the screen, then moves to its
@@ -129,7 +135,8 @@ int PlayerProcess::waitFor(const QString& what, const QString& text, int from, i
 }
 
 void PlayerProcess::click(int x, int y) {
-    xdotool({"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
+    xdotool(
+        {"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
 }
 
 QByteArray PlayerProcess::file(const QString& name) const {

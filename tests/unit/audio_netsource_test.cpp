@@ -1,9 +1,8 @@
 // NetSource against the tests' own loopback server: the answers a real radio server cannot
 // be made to give (ICY status line, drops, stalls, garbage metadata, redirects, web pages,
 // nested playlists, errors), backpressure, abort and the proxy.
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -94,31 +93,52 @@ std::string audioReply(const std::string& body) {
 
 TEST(NetSource, ErrorCodes) {
     MiniHttpServer srv;
-    const std::string html = "<!DOCTYPE html><html><head><title>Radio</title></head><body>"
-                             "<p>Listen now!</p></body></html>\n";
+    const std::string html =
+        "<!DOCTYPE html><html><head><title>Radio</title></head><body>"
+        "<p>Listen now!</p></body></html>\n";
     srv.route("/page", Script::reply("HTTP/1.1 200 OK", {"Content-Type: text/html"}, html));
-    srv.route("/page-as-text", Script::reply("HTTP/1.1 200 OK", {"Content-Type: text/plain"}, html));
+    srv.route("/page-as-text",
+              Script::reply("HTTP/1.1 200 OK", {"Content-Type: text/plain"}, html));
     srv.route("/list.m3u", Script::reply("HTTP/1.1 200 OK", {"Content-Type: audio/x-mpegurl"},
                                          "#EXTM3U\n" + srv.url("/stream") + "\n"));
     srv.route("/stream", Script().send(audioReply(audioBytes(2000))));
     const std::string dead = "http://127.0.0.1:" + std::to_string(deadPort());
-    srv.route("/dead.pls", Script::reply("HTTP/1.1 200 OK", {"Content-Type: audio/x-scpls"},
-                                         "[playlist]\nFile1=" + dead + "/a\nFile2=" + dead + "/b\n"));
+    srv.route("/dead.pls",
+              Script::reply("HTTP/1.1 200 OK", {"Content-Type: audio/x-scpls"},
+                            "[playlist]\nFile1=" + dead + "/a\nFile2=" + dead + "/b\n"));
     srv.route("/loop.m3u", Script::reply("HTTP/1.1 200 OK", {"Content-Type: audio/x-mpegurl"},
                                          srv.url("/loop.m3u") + "\n"));
     srv.route("/empty-list.m3u", Script::reply("HTTP/1.1 200 OK", {"Content-Type: audio/x-mpegurl"},
                                                "#EXTM3U\n# nothing here\n"));
-    srv.route("/empty", Script::reply("HTTP/1.1 200 OK", {"Content-Type: audio/mpeg", "Content-Length: 0"}, ""));
-    srv.route("/error", Script::reply("HTTP/1.1 500 Internal Server Error", {"Content-Type: audio/mpeg"},
-                                      audioBytes(500)));
+    srv.route("/empty", Script::reply("HTTP/1.1 200 OK",
+                                      {"Content-Type: audio/mpeg", "Content-Length: 0"}, ""));
+    srv.route("/error", Script::reply("HTTP/1.1 500 Internal Server Error",
+                                      {"Content-Type: audio/mpeg"}, audioBytes(500)));
     srv.route("/to-ftp", Script::reply("HTTP/1.1 302 Found", {"Location: ftp://127.0.0.1/x"}, ""));
-    srv.route("/redirect-loop", Script::reply("HTTP/1.1 302 Found", {"Location: /redirect-loop"}, ""));
+    srv.route("/redirect-loop",
+              Script::reply("HTTP/1.1 302 Found", {"Location: /redirect-loop"}, ""));
     srv.route("/silent", Script().hold(8000));
     Script trickle;  // a playlist one byte at a time, each well within the timeout
     trickle.send("HTTP/1.1 200 OK\r\nContent-Type: audio/x-mpegurl\r\n\r\n");
-    for (char c : std::string("#EXTM3U\nhttp://127.0.0.1:1/x\n")) trickle.pause(300).send(std::string(1, c));
+    for (char c : std::string("#EXTM3U\nhttp://127.0.0.1:1/x\n"))
+        trickle.pause(300).send(std::string(1, c));
     srv.route("/trickle.m3u", trickle);
     srv.route("/headers-only", Script().send("ICY 200 OK\r\nicy-metaint: 8192\r\n\r\n").hold(8000));
+    // With metadata after every byte the body's length bytes (NUL) make any text look binary:
+    // what counts is the text once they are taken out.
+    auto everyByte = [](const std::string& text) {
+        std::string body;
+        for (char c : text) body += std::string(1, c) + std::string(1, '\0');
+        return body;
+    };
+    std::string prose;
+    while (prose.size() < 2000) prose += "hello, this is not a stream at all\n";
+    srv.route("/text-icy1",
+              Script::reply("ICY 200 OK", {"Content-Type: text/plain", "icy-metaint: 1"},
+                            everyByte(prose)));
+    srv.route("/page-icy1",
+              Script::reply("ICY 200 OK", {"Content-Type: audio/mpeg", "icy-metaint: 1"},
+                            everyByte(html + prose)));
 
     struct Row {
         const char* name;
@@ -142,6 +162,9 @@ TEST(NetSource, ErrorCodes) {
         {"no answer at all", srv.url("/silent"), true, BASS_ERROR_TIMEOUT},
         {"headers, then nothing", srv.url("/headers-only"), true, BASS_ERROR_TIMEOUT},
         {"playlist trickling in", srv.url("/trickle.m3u"), true, BASS_ERROR_TIMEOUT},
+        {"text with metadata after every byte", srv.url("/text-icy1"), true, BASS_ERROR_FILEFORM},
+        {"web page with metadata after every byte", srv.url("/page-icy1"), true,
+         BASS_ERROR_FILEFORM},
         {"not a web link", "file:///etc/passwd", true, BASS_ERROR_FILEOPEN},
     };
     for (const Row& r : rows) {
@@ -150,7 +173,8 @@ TEST(NetSource, ErrorCodes) {
         NetConfig cfg = config(1000);
         cfg.followPlaylists = r.followPlaylists;
         bool gotHeaders = false;
-        int code = s.open(r.url, cfg, [&](const std::string&) { gotHeaders = true; }, nullptr);
+        int code = s.open(
+            r.url, cfg, [&](const std::string&) { gotHeaders = true; }, nullptr);
         EXPECT_EQ(code, r.expected);
         EXPECT_FALSE(gotHeaders);
         EXPECT_FALSE(s.connected());
@@ -169,10 +193,14 @@ TEST(NetSource, IcyStatusLineHeadersAndMetadata) {
     for (size_t i = 0; i * metaint < audio.size(); ++i) {
         body += audio.substr(i * metaint, metaint);
         if ((i + 1) * metaint > audio.size()) break;
-        if (i == 2) body += metaBlock(t1);
-        else if (i == 6) body += std::string("\x02", 1) + audioBytes(32);  // garbage block
-        else if (i == 9) body += metaBlock(t2);
-        else body += std::string(1, '\0');
+        if (i == 2)
+            body += metaBlock(t1);
+        else if (i == 6)
+            body += std::string("\x02", 1) + audioBytes(32);  // garbage block
+        else if (i == 9)
+            body += metaBlock(t2);
+        else
+            body += std::string(1, '\0');
     }
     srv.route("/radio", Script()
                             .send("ICY 200 OK\r\nicy-name:Test Radio\r\nicy-br:128\r\n"
@@ -188,7 +216,8 @@ TEST(NetSource, IcyStatusLineHeadersAndMetadata) {
     ASSERT_EQ(o.code, 0);
     EXPECT_EQ(o.headers.rfind("ICY 200 OK\r\n", 0), 0u) << o.headers;
     EXPECT_NE(o.headers.find("\r\nicy-name:Test Radio"), std::string::npos);
-    EXPECT_EQ(s.icyHeaders(), std::string("icy-name:Test Radio\0icy-br:128\0icy-metaint:1000\0", 48));
+    EXPECT_EQ(s.icyHeaders(),
+              std::string("icy-name:Test Radio\0icy-br:128\0icy-metaint:1000\0", 48));
     EXPECT_EQ(s.httpHeaders().rfind(std::string("ICY 200 OK\0icy-name:Test Radio\0", 31), 0), 0u);
     EXPECT_EQ(s.contentType(), "audio/mpeg");
     EXPECT_EQ(s.bitrateKbps(), 128);
@@ -214,8 +243,9 @@ TEST(NetSource, RedirectAndPlaylistPointingToPlaylist) {
     MiniHttpServer srv;
     const std::string dead = "http://127.0.0.1:" + std::to_string(deadPort()) + "/gone";
     const std::string audio = audioBytes(30000);
-    srv.route("/station", Script::reply("HTTP/1.1 302 Found",
-                                        {"Location: /lists/radio.m3u", "Content-Length: 5"}, "moved"));
+    srv.route("/station",
+              Script::reply("HTTP/1.1 302 Found",
+                            {"Location: /lists/radio.m3u", "Content-Length: 5"}, "moved"));
     srv.route("/lists/radio.m3u",
               Script::reply("HTTP/1.1 200 OK", {"Content-Type: text/plain"},
                             "\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:-1,Gone\r\n" + dead +
@@ -244,8 +274,11 @@ TEST(NetSource, DroppedAndStalledConnectionsEndTheStream) {
     const std::vector<Row> rows = {
         {"server closes", Script().send(audioReply(audio))},
         {"server stalls", Script().send(audioReply(audio)).hold(12000)},
-        {"server stalls mid-transfer", Script().send(audioReply(audio.substr(0, 3000))).pause(200)
-                                              .send(audio.substr(3000)).hold(12000)},
+        {"server stalls mid-transfer", Script()
+                                           .send(audioReply(audio.substr(0, 3000)))
+                                           .pause(200)
+                                           .send(audio.substr(3000))
+                                           .hold(12000)},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -265,11 +298,12 @@ TEST(NetSource, FullBufferHoldsTheDownloadBackWithoutLoss) {
     const std::string audio = audioBytes(40000);
     // The first part arrives at once and fills the 5000-byte buffer; the rest comes after a
     // pause that is shorter than the network timeout counted from when the reader makes room.
-    srv.route("/slow", Script()
-                           .send("HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\nicy-br: 8\r\n\r\n" +
-                                 audio.substr(0, 12000))
-                           .pause(2500)
-                           .send(audio.substr(12000)));
+    srv.route("/slow",
+              Script()
+                  .send("HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\nicy-br: 8\r\n\r\n" +
+                        audio.substr(0, 12000))
+                  .pause(2500)
+                  .send(audio.substr(12000)));
     NetSource s;
     ASSERT_EQ(openUrl(s, srv.url("/slow"), config(1500)).code, 0);
     EXPECT_EQ(s.bufferSize(), 8u * 625);
@@ -391,15 +425,16 @@ TEST(NetSource, HttpsRejectsAnUntrustedCertificate) {
         std::filesystem::temp_directory_path() / ("tembrola-tls-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string cert = (dir / "cert.pem").string(), key = (dir / "key.pem").string();
-    const std::string req = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 "
-                            "-nodes -days 1 -subj /CN=127.0.0.1 -batch -keyout '" + key +
-                            "' -out '" + cert + "' >/dev/null 2>&1";
+    const std::string req =
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 "
+        "-nodes -days 1 -subj /CN=127.0.0.1 -batch -keyout '" +
+        key + "' -out '" + cert + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(req.c_str()), 0);
 
     const int port = deadPort();
     const std::string accept = "127.0.0.1:" + std::to_string(port);
-    std::vector<std::string> args = {"openssl", "s_server", "-quiet", "-www", "-accept", accept,
-                                     "-cert", cert, "-key", key};
+    std::vector<std::string> args = {"openssl", "s_server", "-quiet", "-www", "-accept",
+                                     accept,    "-cert",    cert,     "-key", key};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -409,9 +444,9 @@ TEST(NetSource, HttpsRejectsAnUntrustedCertificate) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
     NetSource s;
-    EXPECT_EQ(s.open("https://127.0.0.1:" + std::to_string(port) + "/", config(3000), nullptr,
-                     nullptr),
-              BASS_ERROR_FILEOPEN);
+    EXPECT_EQ(
+        s.open("https://127.0.0.1:" + std::to_string(port) + "/", config(3000), nullptr, nullptr),
+        BASS_ERROR_FILEOPEN);
     ::kill(pid, SIGTERM);
     ::waitpid(pid, nullptr, 0);
     std::filesystem::remove_all(dir);
