@@ -57,9 +57,9 @@ void CALLBACK_download(const void* buffer, DWORD length, void*) {
 }
 
 void printTitle(HSTREAM h) {
-    const char* meta = BASS_ChannelGetTags(h, BASS_TAG_META);
+    const std::optional<std::string> meta = tembrolaChannelTags(h, BASS_TAG_META);
     if (!meta) return;
-    if (const auto title = titles::cutStreamTitle(meta)) say("title: " + std::string(*title));
+    if (const auto title = titles::cutStreamTitle(*meta)) say("title: " + std::string(*title));
 }
 
 void onMeta(HSYNC, DWORD channel, DWORD, void*) {
@@ -150,8 +150,8 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 
-    if (const char* icy = BASS_ChannelGetTags(h, BASS_TAG_ICY)) {
-        for (const char* p = icy; *p; p += std::strlen(p) + 1) {
+    if (const std::optional<std::string> icy = tembrolaChannelTags(h, BASS_TAG_ICY)) {
+        for (const char* p = icy->c_str(); *p; p += std::strlen(p) + 1) {
             if (std::strncmp(p, "icy-name:", 9) == 0) {
                 const char* v = p + 9;
                 while (*v == ' ') ++v;

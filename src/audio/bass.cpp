@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -84,6 +86,7 @@ struct Engine {
     std::map<DWORD, std::shared_ptr<Stream>> streams;
     std::map<DWORD, NetSource*> pending;  // connections being opened, by reserved handle
     std::map<HSYNC, SyncEntry> syncs;
+    std::set<HSYNC> syncsQueued;  // syncs waiting in the dispatcher's queue
     std::unique_ptr<Parked> parked;
 
     DWORD newHandle() {  // lock held
@@ -146,10 +149,8 @@ int openConnection(const char* url, DWORD flags, DOWNLOADPROC proc, void* user, 
     }
     trace("connecting");
     auto inbox = c.inbox;
-    int code = c.net->open(url ? url : "", cfg, {}, [inbox](const MetaEvent& ev) {
-        std::lock_guard lk(inbox->m);
-        inbox->events.push_back(ev);
-    });
+    int code =
+        c.net->open(url ? url : "", cfg, {}, [inbox](const MetaEvent& ev) { inbox->push(ev); });
     trace("connected");
     // The status callback gets the headers as a tag block: NUL-terminated lines, ended by an
     // empty one (the string's own terminator).
@@ -193,11 +194,15 @@ void onStreamMeta(DWORD handle, const std::string&) {
     for (const auto& [hs, se] : e.syncs) {
         if (se.channel != handle) continue;
         const HSYNC sync = hs;
+        // A sync still waiting in the queue will read the newest text anyway: one call
+        // waits per sync, however fast the texts change.
+        if (!e.syncsQueued.insert(sync).second) continue;
         dispatchSync([sync, handle] {
             SyncEntry entry;
             {
                 Engine& en = engine();
                 std::lock_guard l(en.m);
+                en.syncsQueued.erase(sync);
                 auto it = en.syncs.find(sync);
                 if (it == en.syncs.end()) return;  // the stream was freed meanwhile
                 entry = it->second;
@@ -210,7 +215,10 @@ void onStreamMeta(DWORD handle, const std::string&) {
 // Turns an open connection into a registered stream: decoder opened, handle in the table.
 HSTREAM createStream(Connection conn, DWORD flags, DWORD handle) {
     Engine& e = engine();
-    if (conn.sniffed.container == Container::Html) return failWith<HSTREAM>(BASS_ERROR_FILEFORM, 0);
+    // A web page, or bytes no supported container begins with: a format error. Nothing
+    // else ever guesses at them.
+    if (conn.sniffed.container == Container::Html || conn.sniffed.container == Container::Unknown)
+        return failWith<HSTREAM>(BASS_ERROR_FILEFORM, 0);
     uint64_t gen;
     {
         std::lock_guard lk(e.m);
@@ -456,10 +464,12 @@ BOOL BASS_ChannelGetInfo(DWORD handle, BASS_CHANNELINFO* info) {
     return ok();
 }
 
-const char* BASS_ChannelGetTags(DWORD handle, DWORD tags) {
+std::optional<std::string> tembrolaChannelTags(DWORD handle, DWORD tags) {
+    // The shared pointer keeps the stream alive while its text is copied, even when another
+    // thread frees it meanwhile; the stream copies under its own lock.
     auto s = find(handle);
-    if (!s) return failWith<const char*>(BASS_ERROR_HANDLE, nullptr);
-    const char* r = nullptr;
+    if (!s) return failWith<std::optional<std::string>>(BASS_ERROR_HANDLE, std::nullopt);
+    std::string r;
     switch (tags) {
         case BASS_TAG_HTTP:
             r = s->httpTags();
@@ -473,10 +483,20 @@ const char* BASS_ChannelGetTags(DWORD handle, DWORD tags) {
         default:
             break;
     }
-    // The texts live as long as the stream.
-    if (!r) return failWith<const char*>(BASS_ERROR_NOTAVAIL, nullptr);
+    if (r.empty()) return failWith<std::optional<std::string>>(BASS_ERROR_NOTAVAIL, std::nullopt);
     tError = BASS_OK;
     return r;
+}
+
+const char* BASS_ChannelGetTags(DWORD handle, DWORD tags) {
+    // The caller gets this thread's own copy, valid until its next call for the same kind of
+    // tag: no other thread and no release of the stream can change or free it.
+    thread_local std::string copies[3];
+    std::optional<std::string> text = tembrolaChannelTags(handle, tags);
+    if (!text) return nullptr;
+    std::string& copy = copies[tags == BASS_TAG_HTTP ? 0 : tags == BASS_TAG_ICY ? 1 : 2];
+    copy = std::move(*text);
+    return copy.c_str();
 }
 
 HSYNC BASS_ChannelSetSync(DWORD handle, DWORD type, QWORD param, SYNCPROC proc, void* user) {

@@ -4,6 +4,8 @@
 // a metadata callback, FFT data, the output level and per-thread error codes.
 // Qt-free. Text is 8-bit; handles are 32-bit, 0 means none.
 #include <cstdint>
+#include <optional>
+#include <string>
 
 using DWORD = uint32_t;
 using QWORD = uint64_t;
@@ -17,16 +19,16 @@ using HSYNC = DWORD;
 // Error codes (BASS_ErrorGetCode), per thread
 #define BASS_OK 0
 #define BASS_ERROR_MEM 1
-#define BASS_ERROR_FILEOPEN 2   // the stream could not be opened (dead host, 404, refused)
+#define BASS_ERROR_FILEOPEN 2  // the stream could not be opened (dead host, 404, refused)
 #define BASS_ERROR_DRIVER 3
 #define BASS_ERROR_BUFLOST 4
-#define BASS_ERROR_HANDLE 5     // invalid handle
+#define BASS_ERROR_HANDLE 5  // invalid handle
 #define BASS_ERROR_FORMAT 6
 #define BASS_ERROR_INIT 8
 #define BASS_ERROR_ALREADY 14
 #define BASS_ERROR_ILLPARAM 20
 #define BASS_ERROR_DEVICE 23
-#define BASS_ERROR_NONET 32     // no connection could be made at all
+#define BASS_ERROR_NONET 32  // no connection could be made at all
 #define BASS_ERROR_NOTAVAIL 37
 #define BASS_ERROR_TIMEOUT 40   // the connection timed out
 #define BASS_ERROR_FILEFORM 41  // unsupported format (also an HTML page)
@@ -78,11 +80,11 @@ using HSYNC = DWORD;
 #define BASS_DATA_FFT8192 0x80000005
 
 struct BASS_CHANNELINFO {
-    DWORD freq;      // sample rate
-    DWORD chans;     // channel count
+    DWORD freq;   // sample rate
+    DWORD chans;  // channel count
     DWORD flags;
     DWORD ctype;
-    DWORD origres;   // source resolution in bits
+    DWORD origres;  // source resolution in bits
     DWORD plugin;
     DWORD sample;
     const char* filename;
@@ -109,7 +111,12 @@ BOOL BASS_StreamFree(HSTREAM handle);
 QWORD BASS_StreamGetFilePosition(HSTREAM handle, DWORD mode);
 
 BOOL BASS_ChannelGetInfo(DWORD handle, BASS_CHANNELINFO* info);
+// The returned text is the calling thread's own copy, valid until its next call for the same
+// kind of tag.
 const char* BASS_ChannelGetTags(DWORD handle, DWORD tags);
+// The same tags as a copy of the caller's own (NUL-separated lines for HTTP and ICY, the
+// metadata text for META); nullopt (and the error code) when there are none.
+std::optional<std::string> tembrolaChannelTags(DWORD handle, DWORD tags);
 HSYNC BASS_ChannelSetSync(DWORD handle, DWORD type, QWORD param, SYNCPROC proc, void* user);
 BOOL BASS_ChannelSetAttribute(DWORD handle, DWORD attrib, float value);
 BOOL BASS_ChannelGetAttribute(DWORD handle, DWORD attrib, float* value);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace audio {
 
@@ -29,7 +30,7 @@ public:
 
     virtual ~Decoder() = default;
 
-    // Opens the decoder (FFmpeg: the demuxer by name, or probing when null) and decodes up
+    // Opens the decoder (FFmpeg: the demuxer by name; no name, no stream) and decodes up
     // to the first audio frame, so rate() and channels() are known. Returns false when the
     // bytes are no audio that we can decode.
     virtual bool open(ReadFn read, const char* demuxer) = 0;
@@ -41,9 +42,9 @@ public:
 
     virtual uint32_t rate() const = 0;
     virtual uint32_t channels() const = 0;
-    virtual uint32_t bitsPerSample() const = 0;   // FLAC only, else 0
-    virtual int64_t nominalBitrate() const = 0;   // bit/s from the stream headers, or 0
-    virtual uint64_t bytesRead() const = 0;       // handed over by the read function
+    virtual uint32_t bitsPerSample() const = 0;  // FLAC only, else 0
+    virtual int64_t nominalBitrate() const = 0;  // bit/s from the stream headers, or 0
+    virtual uint64_t bytesRead() const = 0;      // handed over by the read function
 };
 
 // Owns a decoder and frees it where it was made (the engine or the module).
@@ -52,6 +53,10 @@ using DecoderPtr = std::unique_ptr<Decoder, void (*)(Decoder*)>;
 // A decoder for the sniffed container: libmpg123 for MPEG audio, the FFmpeg module for the
 // rest. Null when the module cannot be loaded.
 DecoderPtr createDecoder(Container container);
+
+// True when a module may be loaded from `path` (a folder or a file): it belongs to root or
+// to the user running the program, and neither its group nor others may write to it.
+bool isTrustedModulePath(const std::string& path);
 
 // The MP3 decoder of the engine itself.
 DecoderPtr createMpg123Decoder();

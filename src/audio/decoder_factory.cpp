@@ -1,10 +1,13 @@
 // Picks the decoder for a stream, and loads the FFmpeg module the first time a stream that
 // is not MPEG audio needs it. The module is looked for in $TEMBROLA_MODULE_DIR, next to the
-// running program, in <program>/../lib/tembrola or the installed library folder and last in the
-// build tree it was built in. Once loaded it stays loaded.
+// running program, and in <program>/../lib/tembrola or the installed library folder; a
+// module is loaded only from a folder and file that nobody but root or the user can change.
+// Once loaded it stays loaded.
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -17,9 +20,6 @@
 
 #ifndef TEMBROLA_MODULE_INSTALL_SUBDIR
 #define TEMBROLA_MODULE_INSTALL_SUBDIR "lib/tembrola"
-#endif
-#ifndef TEMBROLA_MODULE_BUILD_DIR
-#define TEMBROLA_MODULE_BUILD_DIR ""
 #endif
 
 namespace audio {
@@ -52,12 +52,21 @@ Module loadModule() {
         if (std::string(TEMBROLA_MODULE_INSTALL_SUBDIR) != "lib/tembrola")
             dirs.push_back(exe + "/../" TEMBROLA_MODULE_INSTALL_SUBDIR);
     }
-    if (*TEMBROLA_MODULE_BUILD_DIR) dirs.emplace_back(TEMBROLA_MODULE_BUILD_DIR);
     const bool debug = std::getenv("TEMBROLA_DEBUG") != nullptr;
     for (const std::string& dir : dirs) {
         const std::string path = dir + "/" + kModuleFile;
         if (access(path.c_str(), R_OK) != 0) continue;
-        void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        // The file and the folder it really lies in (links resolved) must be safe from
+        // other users: whoever can replace the module runs code in the player.
+        char real[PATH_MAX];
+        if (!realpath(path.c_str(), real)) continue;
+        const std::string file = real;
+        const std::string folder = file.substr(0, std::max<size_t>(file.rfind('/'), 1));
+        if (!isTrustedModulePath(folder) || !isTrustedModulePath(file)) {
+            if (debug) std::fprintf(stderr, "decoder module: %s is not safe, skipped\n", real);
+            continue;
+        }
+        void* h = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!h) {
             if (debug) std::fprintf(stderr, "decoder module: %s\n", dlerror());
             continue;
@@ -85,6 +94,13 @@ const Module& module() {
 void deleteNothing(Decoder*) {}
 
 }  // namespace
+
+bool isTrustedModulePath(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return false;
+    if (st.st_uid != 0 && st.st_uid != geteuid()) return false;
+    return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
 
 DecoderPtr createDecoder(Container container) {
     if (container == Container::Mp3) return createMpg123Decoder();

@@ -16,7 +16,8 @@ struct Sniffed {
 
 Sniffed sniffStream(const uint8_t* data, size_t size, const std::string& contentType);
 
-// FFmpeg demuxer name for a container, or nullptr to let FFmpeg probe.
+// FFmpeg demuxer name for a container; nullptr for Unknown and Html, which are never
+// decoded.
 const char* demuxerName(Container c);
 
 }  // namespace audio

@@ -27,20 +27,25 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr long kMaxRedirects = 5;
-constexpr int kMaxPlaylistDepth = 5;   // playlists nested deeper are a format error
-constexpr int kMaxConnections = 10;    // connections one open() may make
-constexpr int kDefaultKbps = 128;      // assumed until the stream tells its bitrate
+constexpr int kMaxPlaylistDepth = 5;  // playlists nested deeper are a format error
+constexpr int kMaxConnections = 10;   // connections one open() may make
+constexpr int kDefaultKbps = 128;     // assumed until the stream tells its bitrate
 constexpr int kMinKbps = 8;
 constexpr int kMaxKbps = 10000;
 constexpr size_t kMaxHeaderLines = 200;
 constexpr uint64_t kMaxMetaint = 1u << 24;
+// Body bytes held while the kind of the answer is not yet known. With metadata after every
+// audio byte a server could otherwise keep the decision (and the memory) growing.
+constexpr size_t kMaxProbeBytes = 64 * 1024;
 
 void globalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-char lowerChar(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+char lowerChar(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
 
 bool startsWithCi(std::string_view s, std::string_view prefix) {
     if (s.size() < prefix.size()) return false;
@@ -51,8 +56,8 @@ bool startsWithCi(std::string_view s, std::string_view prefix) {
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' ||
-                          s.back() == '\n'))
+    while (!s.empty() &&
+           (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
         s.remove_suffix(1);
     return s;
 }
@@ -98,12 +103,12 @@ int bitrateFromHeaders(const std::vector<std::string>& headers) {
 
 int curlError(CURLcode rc) {
     switch (rc) {
-    case CURLE_OPERATION_TIMEDOUT:
-        return BASS_ERROR_TIMEOUT;
-    case CURLE_COULDNT_RESOLVE_PROXY:
-        return BASS_ERROR_NONET;
-    default:
-        return BASS_ERROR_FILEOPEN;
+        case CURLE_OPERATION_TIMEDOUT:
+            return BASS_ERROR_TIMEOUT;
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return BASS_ERROR_NONET;
+        default:
+            return BASS_ERROR_FILEOPEN;
     }
 }
 
@@ -112,6 +117,28 @@ struct SList {
     ~SList() { curl_slist_free_all(list); }
     void add(const char* s) { list = curl_slist_append(list, s); }
 };
+
+// The icy-metaint the headers announce, 0 for none or a value out of range.
+uint64_t metaintOf(const std::vector<std::string>& headers) {
+    std::string v;
+    if (!findHeader(headers, "icy-metaint", v)) return 0;
+    const long long mi = leadingNumber(v);
+    return mi > 0 && static_cast<uint64_t>(mi) <= kMaxMetaint ? static_cast<uint64_t>(mi) : 0;
+}
+
+// The first body bytes as the decoder would see them: in-band metadata blocks taken out.
+// What the answer is gets judged on these (with metadata after every audio byte, the raw
+// bytes of a text look binary because of the length bytes).
+std::string audioBytesOf(const std::string& body, uint64_t metaint) {
+    if (metaint == 0) return body;
+    std::string audio;
+    IcyParser parser(
+        metaint,
+        [&audio](const uint8_t* p, size_t n) { audio.append(reinterpret_cast<const char*>(p), n); },
+        [](const std::string&, uint64_t) {});
+    parser.feed(reinterpret_cast<const uint8_t*>(body.data()), body.size());
+    return audio;
+}
 
 }  // namespace
 
@@ -128,10 +155,10 @@ struct NetSource::Impl {
         std::string status;                // status line of the latest response
         std::vector<std::string> headers;  // its header lines
         Mode mode = Mode::Undecided;
-        std::string probe;                 // first body bytes while the kind is unknown
-        std::string body;                  // playlist text
-        bool playlistFull = false;         // stopped at the playlist size limit
-        int error = 0;                     // why we stopped the transfer ourselves
+        std::string probe;          // first body bytes while the kind is unknown
+        std::string body;           // playlist text
+        bool playlistFull = false;  // stopped at the playlist size limit
+        int error = 0;              // why we stopped the transfer ourselves
         Clock::time_point lastActivity;
         std::unique_ptr<IcyParser> icy;
         std::string effectiveUrl;
@@ -214,7 +241,8 @@ int NetSource::Impl::openUrl(const std::string& url, int depth) {
             std::lock_guard<std::mutex> l(m);
             type = contentType;
         }
-        BodyKind kind = classifyBody(type, t.url, t.probe, true);
+        BodyKind kind =
+            classifyBody(type, t.url, audioBytesOf(t.probe, metaintOf(t.headers)), true);
         if (!handleKind(t, kind)) return t.error ? t.error : BASS_ERROR_FILEOPEN;
         if (t.mode == Transfer::Mode::Audio) return ready() ? 0 : BASS_ERROR_FILEOPEN;
     }
@@ -347,38 +375,41 @@ size_t NetSource::Impl::onBody(char* p, size_t size, size_t n, void* user) {
     t->lastActivity = Clock::now();
     const auto* bytes = reinterpret_cast<const uint8_t*>(p);
     switch (t->mode) {
-    case Transfer::Mode::Undecided: {
-        long code = 0;
-        curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
-        if (code < 200 || code >= 300) {
-            t->error = BASS_ERROR_FILEOPEN;
-            return 0;
+        case Transfer::Mode::Undecided: {
+            long code = 0;
+            curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
+            if (code < 200 || code >= 300) {
+                t->error = BASS_ERROR_FILEOPEN;
+                return 0;
+            }
+            t->probe.append(p, total);
+            char* ct = nullptr;
+            curl_easy_getinfo(t->easy, CURLINFO_CONTENT_TYPE, &ct);
+            char* eff = nullptr;
+            curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &eff);
+            {
+                std::lock_guard<std::mutex> l(d->m);
+                d->contentType = ct ? ct : "";
+            }
+            const std::string head = audioBytesOf(t->probe, metaintOf(t->headers));
+            BodyKind kind = classifyBody(ct ? ct : "", eff ? eff : t->url, head, false);
+            if (kind == BodyKind::NeedMore && t->probe.size() >= kMaxProbeBytes)
+                kind = classifyBody(ct ? ct : "", eff ? eff : t->url, head, true);
+            if (!d->handleKind(*t, kind)) return 0;
+            break;
         }
-        t->probe.append(p, total);
-        char* ct = nullptr;
-        curl_easy_getinfo(t->easy, CURLINFO_CONTENT_TYPE, &ct);
-        char* eff = nullptr;
-        curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &eff);
-        {
-            std::lock_guard<std::mutex> l(d->m);
-            d->contentType = ct ? ct : "";
+        case Transfer::Mode::Playlist: {
+            size_t room = kPlaylistMaxBytes - t->body.size();
+            t->body.append(p, std::min(room, total));
+            if (total > room) {
+                t->playlistFull = true;
+                return 0;
+            }
+            break;
         }
-        BodyKind kind = classifyBody(ct ? ct : "", eff ? eff : t->url, t->probe, false);
-        if (!d->handleKind(*t, kind)) return 0;
-        break;
-    }
-    case Transfer::Mode::Playlist: {
-        size_t room = kPlaylistMaxBytes - t->body.size();
-        t->body.append(p, std::min(room, total));
-        if (total > room) {
-            t->playlistFull = true;
-            return 0;
-        }
-        break;
-    }
-    case Transfer::Mode::Audio:
-        t->icy->feed(bytes, total);
-        break;
+        case Transfer::Mode::Audio:
+            t->icy->feed(bytes, total);
+            break;
     }
     if (d->abortFlag) return 0;
     t->lastActivity = Clock::now();  // time spent waiting for buffer room is not a stall
@@ -388,40 +419,35 @@ size_t NetSource::Impl::onBody(char* p, size_t size, size_t n, void* user) {
 // Acts on the kind of the answer; false stops the transfer (t.error says why).
 bool NetSource::Impl::handleKind(Transfer& t, BodyKind kind) {
     switch (kind) {
-    case BodyKind::NeedMore:
-        return true;
-    case BodyKind::Html:
-    case BodyKind::Unknown:
-        t.error = BASS_ERROR_FILEFORM;
-        return false;
-    case BodyKind::Playlist:
-        if (!cfg.followPlaylists || t.depth >= kMaxPlaylistDepth) {
+        case BodyKind::NeedMore:
+            return true;
+        case BodyKind::Html:
+        case BodyKind::Unknown:
             t.error = BASS_ERROR_FILEFORM;
             return false;
+        case BodyKind::Playlist:
+            if (!cfg.followPlaylists || t.depth >= kMaxPlaylistDepth) {
+                t.error = BASS_ERROR_FILEFORM;
+                return false;
+            }
+            t.mode = Transfer::Mode::Playlist;
+            t.body = t.probe.substr(0, kPlaylistMaxBytes);
+            t.probe.clear();
+            return true;
+        case BodyKind::Audio: {
+            t.mode = Transfer::Mode::Audio;
+            startAudio(t);
+            std::string first;
+            first.swap(t.probe);
+            t.icy->feed(reinterpret_cast<const uint8_t*>(first.data()), first.size());
+            return !abortFlag;
         }
-        t.mode = Transfer::Mode::Playlist;
-        t.body = t.probe.substr(0, kPlaylistMaxBytes);
-        t.probe.clear();
-        return true;
-    case BodyKind::Audio: {
-        t.mode = Transfer::Mode::Audio;
-        startAudio(t);
-        std::string first;
-        first.swap(t.probe);
-        t.icy->feed(reinterpret_cast<const uint8_t*>(first.data()), first.size());
-        return !abortFlag;
-    }
     }
     return false;
 }
 
 void NetSource::Impl::startAudio(Transfer& t) {
-    uint64_t metaint = 0;
-    std::string v;
-    if (findHeader(t.headers, "icy-metaint", v)) {
-        long long mi = leadingNumber(v);
-        if (mi > 0 && static_cast<uint64_t>(mi) <= kMaxMetaint) metaint = static_cast<uint64_t>(mi);
-    }
+    const uint64_t metaint = metaintOf(t.headers);
     int rate = bitrateFromHeaders(t.headers);
     {
         std::lock_guard<std::mutex> l(m);
@@ -551,7 +577,9 @@ void NetSource::abort() {
     if (d->multi) curl_multi_wakeup(d->multi);
 }
 
-bool NetSource::aborted() const { return d->abortFlag; }
+bool NetSource::aborted() const {
+    return d->abortFlag;
+}
 
 void NetSource::setBitrateKbps(int kbps) {
     if (kbps < kMinKbps || kbps > kMaxKbps) return;
@@ -562,9 +590,15 @@ void NetSource::setBitrateKbps(int kbps) {
     d->ring.setCapacity(d->capacityFor(kbps));
 }
 
-uint64_t NetSource::bufferSize() const { return d->ring.capacity(); }
-uint64_t NetSource::buffered() const { return d->ring.size(); }
-bool NetSource::connected() const { return d->connectedFlag; }
+uint64_t NetSource::bufferSize() const {
+    return d->ring.capacity();
+}
+uint64_t NetSource::buffered() const {
+    return d->ring.size();
+}
+bool NetSource::connected() const {
+    return d->connectedFlag;
+}
 
 std::string NetSource::httpHeaders() const {
     std::lock_guard<std::mutex> l(d->m);

@@ -17,7 +17,6 @@ constexpr uint32_t kOutputLatencyMs = 400;
 constexpr size_t kLeadingSilenceMs = 150;  // decoder warm-up dropped at the start, at most
 constexpr size_t kBatchMs = 50;            // audio gathered before a write to the output
 constexpr size_t kHistorySize = 65536;     // power of two, above 8192 + the output latency
-constexpr size_t kMaxMetaTexts = 64;
 constexpr int64_t kMeasureUsec = 4000000;  // audio decoded before the bitrate is measured
 
 int64_t nowUsec() {
@@ -98,6 +97,18 @@ bool waitForStreamThreads(int timeoutMs) {
                                  [&sh] { return sh.threads == 0; });
 }
 
+void MetaInbox::push(const MetaEvent& ev) {
+    std::lock_guard lk(m);
+    if (ev.text == last) return;
+    last = ev.text;
+    // When full, the newest text takes the place of the one before it: the older texts
+    // still come in their turn, and the title does not stand still while new ones pour in.
+    if (events.size() >= kMaxPending)
+        events.back() = ev;
+    else
+        events.push_back(ev);
+}
+
 size_t silentFrames(const float* data, size_t frames, uint32_t channels, size_t limit) {
     size_t n = 0;
     for (; n < frames && n < limit; ++n)
@@ -126,6 +137,30 @@ int DriftControl::update(double level, size_t frames, uint32_t rate) {
         mode_ = 0;
     }
     return mode_;
+}
+
+size_t driftOutputFrames(size_t frames, int mode, size_t counter) {
+    if (mode == 0) return frames;
+    const size_t hits = (counter + frames) / 1000;
+    return mode > 0 ? frames + hits : frames - hits;
+}
+
+size_t driftCopy(const float* in, size_t frames, uint32_t channels, int mode, size_t& counter,
+                 float g0, float g1, float* out) {
+    size_t o = 0;
+    const bool unity = g0 == 1.0f && g1 == 1.0f;
+    for (size_t i = 0; i < frames; ++i) {
+        int copies = 1;
+        if (mode != 0 && ++counter >= 1000) {
+            counter = 0;
+            copies = mode < 0 ? 0 : 2;
+        }
+        const float g = unity ? 1.0f : g0 + (g1 - g0) * float(i) / float(frames);
+        for (int k = 0; k < copies; ++k, ++o)
+            for (uint32_t c = 0; c < channels; ++c)
+                out[o * channels + c] = in[i * channels + c] * g;
+    }
+    return o;
 }
 
 Stream::Stream(DWORD handle, DWORD flags, Connection conn, PulseContext& pulse)
@@ -231,12 +266,11 @@ float Stream::volume() const {
 }
 
 void Stream::applyMeta(const std::string& text) {
-    metaTexts_.push_back(text);
-    if (metaTexts_.size() > kMaxMetaTexts) metaTexts_.pop_front();
+    meta_ = text;
     haveMeta_ = true;
 }
 
-const char* Stream::metaTag() {
+std::string Stream::metaTag() {
     std::lock_guard ilk(conn_.inbox->m);
     std::lock_guard lk(m_);
     if (!haveMeta_ && !conn_.inbox->events.empty()) {
@@ -244,11 +278,11 @@ const char* Stream::metaTag() {
         applyMeta(conn_.inbox->events.front().text);
         conn_.inbox->events.pop_front();
     }
-    return metaTexts_.empty() ? nullptr : metaTexts_.back().c_str();
+    return meta_;
 }
 
 void Stream::placeMeta(uint64_t pos) {
-    std::vector<std::string> now;
+    std::string now;
     {
         std::lock_guard ilk(conn_.inbox->m);
         std::lock_guard lk(m_);
@@ -257,31 +291,35 @@ void Stream::placeMeta(uint64_t pos) {
             MetaEvent& e = q.front();
             if (!haveMeta_ && scheduled_.empty()) {
                 applyMeta(e.text);
-                now.push_back(e.text);
+                now = e.text;
             } else if (e.audioOffset <= pos) {
-                scheduled_.push_back({e.text, writtenUsec_});
+                // Texts changing faster than the output plays: the newest replaces the
+                // one before it.
+                if (scheduled_.size() >= MetaInbox::kMaxPending)
+                    scheduled_.back() = {e.text, writtenUsec_};
+                else
+                    scheduled_.push_back({e.text, writtenUsec_});
             } else {
                 break;
             }
             q.pop_front();
         }
     }
-    if (onMeta_)
-        for (const auto& t : now) onMeta_(handle_, t);
+    if (onMeta_ && !now.empty()) onMeta_(handle_, now);
 }
 
 void Stream::fireDueMeta(int64_t playedUsec, bool all) {
-    std::vector<std::string> due;
+    // Several texts due at once are one change: the callback hears of the newest.
+    std::string due;
     {
         std::lock_guard lk(m_);
         while (!scheduled_.empty() && (all || scheduled_.front().usec <= playedUsec)) {
             applyMeta(scheduled_.front().text);
-            due.push_back(scheduled_.front().text);
+            due = std::move(scheduled_.front().text);
             scheduled_.pop_front();
         }
     }
-    if (onMeta_)
-        for (const auto& t : due) onMeta_(handle_, t);
+    if (onMeta_ && !due.empty()) onMeta_(handle_, due);
 }
 
 void Stream::rememberSamples(const float* data, size_t frames, uint32_t channels) {
@@ -393,20 +431,9 @@ void Stream::onAudio(const float* data, size_t frames, uint32_t rate, uint32_t c
     }
     // Processed frames gather in block_ and go to the output in batches of some tens of
     // milliseconds: fewer writes and wake-ups.
-    block_.resize((pendingFrames_ + frames + 2) * channels);
-    size_t o = pendingFrames_;
-    const bool unity = v0 == 1.0f && v1 == 1.0f;
-    for (size_t i = 0; i < frames; ++i) {
-        int copies = 1;
-        if (mode != 0 && ++driftCount_ >= 1000) {
-            driftCount_ = 0;
-            copies = mode < 0 ? 0 : 2;
-        }
-        const float g = unity ? 1.0f : v0 + (v1 - v0) * float(i) / float(frames);
-        for (int k = 0; k < copies; ++k, ++o)
-            for (uint32_t c = 0; c < channels; ++c)
-                block_[o * channels + c] = data[i * channels + c] * g;
-    }
+    block_.resize((pendingFrames_ + driftOutputFrames(frames, mode, driftCount_)) * channels);
+    const size_t o = pendingFrames_ + driftCopy(data, frames, channels, mode, driftCount_, v0, v1,
+                                                block_.data() + pendingFrames_ * channels);
     {
         std::lock_guard lk(m_);
         rememberSamples(block_.data() + pendingFrames_ * channels, o - pendingFrames_, channels);

@@ -25,9 +25,15 @@ namespace audio {
 class PulseContext;
 
 // Metadata blocks as the download thread finds them, waiting for the decoder to place them.
+// A block that repeats the text before it is no news and is dropped; at most kMaxPending
+// texts wait, a newer one replacing the newest waiting when they are that many.
 struct MetaInbox {
+    static constexpr size_t kMaxPending = 32;
     std::mutex m;
     std::deque<MetaEvent> events;
+    std::string last;  // the text of the latest block received
+
+    void push(const MetaEvent& ev);  // takes the lock
 };
 
 // An open network connection with what was learnt while opening it.
@@ -59,6 +65,17 @@ private:
     int mode_ = 0;
 };
 
+// Frames driftCopy() writes for a block of `frames` in `mode` with the counter at `counter`:
+// one more (repeat) or one fewer (drop) each time the counter reaches 1000.
+size_t driftOutputFrames(size_t frames, int mode, size_t counter);
+
+// Copies a block of interleaved frames to `out`, scaled by a gain that moves from g0 to g1
+// over the block, repeating (mode +1) or dropping (mode -1) every 1000th frame; counter
+// carries the count from block to block. `out` must hold driftOutputFrames() frames.
+// Returns the frames written.
+size_t driftCopy(const float* in, size_t frames, uint32_t channels, int mode, size_t& counter,
+                 float g0, float g1, float* out);
+
 class Stream : public std::enable_shared_from_this<Stream> {
 public:
     using EndedFn = std::function<void(DWORD handle)>;
@@ -89,9 +106,10 @@ public:
     Container sniffedContainer() const { return conn_.sniffed.container; }
     bool isFlac() const { return conn_.sniffed.flac; }
 
-    const char* httpTags() const { return httpTags_.empty() ? nullptr : httpTags_.c_str(); }
-    const char* icyTags() const { return icyTags_.empty() ? nullptr : icyTags_.c_str(); }
-    const char* metaTag();  // the metadata of what is heard now (or the first block)
+    // Tag blocks as copies ("a\0b\0\0"); empty when there are none.
+    std::string httpTags() const { return httpTags_; }
+    std::string icyTags() const { return icyTags_; }
+    std::string metaTag();  // the metadata of what is heard now (or the first block)
 
     void setVolume(float v);
     void slideVolume(float v, uint32_t ms);
@@ -131,12 +149,12 @@ private:
     std::atomic<bool> starving_{false};
     std::atomic<uint64_t> bytesRead_{0};
     uint32_t rate_ = 0, channels_ = 0, bits_ = 0;
-    std::string httpTags_, icyTags_;
+    std::string httpTags_, icyTags_;  // set in the constructor, never changed
 
     mutable std::mutex m_;  // guards everything below
     std::condition_variable pauseCv_;
     VolumeSlide volume_{1.0f};
-    std::deque<std::string> metaTexts_;  // texts handed out stay valid while the stream lives
+    std::string meta_;  // the metadata heard now
     bool haveMeta_ = false;
     std::deque<Scheduled> scheduled_;
     // Spectrum history: the last samples written to the output, mono, and the output clock.

@@ -149,9 +149,9 @@ void ConnectWorker(std::shared_ptr<GuiLink> link, QByteArray url, quint64 genera
         BASS_ChannelSetAttribute(h, BASS_ATTRIB_VOL, 0.0f);
     }
     // 11. Station names from the headers ("icy-name:", case-sensitive), in header order.
-    const char* tags = BASS_ChannelGetTags(h, BASS_TAG_ICY);
-    if (!tags) tags = BASS_ChannelGetTags(h, BASS_TAG_HTTP);
-    for (const QByteArray& line : tagLines(tags)) {
+    std::optional<std::string> tags = tembrolaChannelTags(h, BASS_TAG_ICY);
+    if (!tags) tags = tembrolaChannelTags(h, BASS_TAG_HTTP);
+    for (const QByteArray& line : tagLines(tags ? tags->c_str() : nullptr)) {
         if (line.startsWith("icy-name:") && !notify(PN_StationName, 0, line.mid(9))) return;
     }
     // 12-13. The first title, then every metadata change.
@@ -194,15 +194,15 @@ int connectWorkersRunning() {
 void ReadStreamTitle(const std::shared_ptr<GuiLink>& link, bool wait) {
     HSTREAM h = 0;
     if (!link->with([&](TForm1& f) { h = f.StreamHandle.load(); })) return;
-    const char* meta = BASS_ChannelGetTags(h, BASS_TAG_META);
+    const std::optional<std::string> meta = tembrolaChannelTags(h, BASS_TAG_META);
     if (!meta) return;
-    const std::optional<QByteArray> title = cutStreamTitle(QByteArray(meta));
+    const std::optional<QByteArray> title = cutStreamTitle(QByteArray(meta->c_str()));
     if (!title) return;
     auto work = [t = *title](TForm1& f) { PlayerNotification(f, PN_Title, 0, t); };
     if (wait)
         link->call(work);
     else
-        link->post(work);
+        link->postLatest(work);
 }
 
 void startConnectWorker(TForm1& f, const QByteArray& url) {

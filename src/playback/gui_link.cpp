@@ -50,6 +50,37 @@ bool GuiLink::post(std::function<void(TForm1&)> work) {
     return send(std::move(work), false);
 }
 
+bool GuiLink::postLatest(std::function<void(TForm1&)> work) {
+    {
+        std::lock_guard lock(latestMutex_);
+        latest_ = std::move(work);
+        if (latestQueued_) return alive();
+        latestQueued_ = true;
+    }
+    // The hand-over takes whatever is newest when it runs; dropped unrun (the window went
+    // away), it frees the slot all the same.
+    struct Slot {
+        explicit Slot(std::shared_ptr<GuiLink> l) : link(std::move(l)) {}
+        ~Slot() { take(); }
+        Slot(const Slot&) = delete;
+        Slot& operator=(const Slot&) = delete;
+        std::function<void(TForm1&)> take() {
+            std::lock_guard lock(link->latestMutex_);
+            link->latestQueued_ = false;
+            auto w = std::move(link->latest_);
+            link->latest_ = nullptr;
+            return w;
+        }
+        std::shared_ptr<GuiLink> link;
+    };
+    auto slot = std::make_shared<Slot>(shared_from_this());
+    return send(
+        [slot](TForm1& f) {
+            if (auto w = slot->take()) w(f);
+        },
+        false);
+}
+
 bool GuiLink::send(std::function<void(TForm1&)> work, bool wait) {
     if (QThread::currentThread() == guiThread_) {
         // Already on the GUI thread (never the case for workers): run in place.

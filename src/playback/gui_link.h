@@ -26,6 +26,11 @@ public:
 
     bool call(std::function<void(TForm1&)> work);
     bool post(std::function<void(TForm1&)> work);
+    // post() for work of which only the newest counts (the current title): while work handed
+    // over this way waits in the GUI queue, newer work replaces it instead of queueing
+    // behind it, so a stream that changes its title faster than the window can follow
+    // leaves one waiting hand-over, not thousands.
+    bool postLatest(std::function<void(TForm1&)> work);
     template <class F>
     bool with(F&& work) {
         std::lock_guard lock(mutex_);
@@ -45,6 +50,9 @@ public:
 private:
     bool send(std::function<void(TForm1&)> work, bool wait);
     mutable std::mutex mutex_;
+    std::mutex latestMutex_;
+    std::function<void(TForm1&)> latest_;  // postLatest() work not yet run
+    bool latestQueued_ = false;            // a hand-over of latest_ waits in the GUI queue
     TForm1* form_;
     QThread* guiThread_;
 };

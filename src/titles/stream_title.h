@@ -8,6 +8,9 @@
 class TForm1;
 
 // The value of StreamTitle, still as 8-bit bytes (titles::cutStreamTitle of title_cut.h).
+// A longer value is cut to kMaxTitleBytes, never inside a UTF-8 character, before it
+// reaches the display and the history.
+constexpr qsizetype kMaxTitleBytes = 1024;
 std::optional<QByteArray> cutStreamTitle(const QByteArray& metadata);
 
 // Text of a title or station name: Windows-1251 when ansi, else UTF-8.

@@ -1,6 +1,8 @@
 // The engine's flat interface in this process, against the fixture's Icecast server, its
 // PulseAudio test sink and a test server of our own.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -318,6 +321,82 @@ TEST_F(EngineApi, StatusCallbackGetsTheHeadersAsATagBlock) {
     EXPECT_EQ(expected, got);
     EXPECT_EQ(tagLines(BASS_ChannelGetTags(h, BASS_TAG_HTTP)), got);
     BASS_StreamFree(h);
+}
+
+// Bytes that begin like no supported container are refused (41) before any demuxer sees
+// them: a concat list naming a local FIFO and a DASH manifest naming another local server,
+// served as an unknown audio type, plain and with metadata after every byte. The FIFO never
+// gets a reader and the other server never gets a connection.
+TEST_F(EngineApi, BodiesOfUnknownFormatOpenNothingElse) {
+    namespace fs = std::filesystem;
+    const fs::path dir =
+        fs::temp_directory_path() / ("tembrola-hostile-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path fifo = dir / "probe.fifo";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    // Relative names in the list are taken from the working folder.
+    const fs::path oldCwd = fs::current_path();
+    fs::current_path(dir);
+
+    testsupport::MiniHttpServer other;
+    other.route("/",
+                testsupport::Script::reply("HTTP/1.0 200 OK", {"Content-Type: audio/mpeg"}, "x"));
+    testsupport::MiniHttpServer server;
+    std::string concat = "ffconcat version 1.0\nfile 'probe.fifo'\n";
+    const std::string dash =
+        "<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" type=\"static\" "
+        "mediaPresentationDuration=\"PT10S\" minBufferTime=\"PT1S\" "
+        "profiles=\"urn:mpeg:dash:profile:isoff-on-demand:2011\"><Period><AdaptationSet "
+        "mimeType=\"audio/mp4\"><Representation id=\"a\" bandwidth=\"128000\"><BaseURL>" +
+        other.url("/seg.mp4") + "</BaseURL></Representation></AdaptationSet></Period></MPD>\n";
+    auto everyByte = [](const std::string& text) {
+        std::string body;
+        for (char c : text) body += std::string(1, c) + std::string(1, '\0');
+        return body;
+    };
+    for (int i = 0; i < 20; ++i) concat += "# padding so the first bytes are all text\n";
+    const std::vector<std::string> plain = {"Content-Type: audio/x-test"};
+    const std::vector<std::string> icy1 = {"Content-Type: audio/x-test", "icy-metaint: 1"};
+    server.route("/concat", testsupport::Script::reply("HTTP/1.0 200 OK", plain, concat));
+    server.route("/concat-icy", testsupport::Script::reply("ICY 200 OK", icy1, everyByte(concat)));
+    server.route("/dash", testsupport::Script::reply("HTTP/1.0 200 OK", plain, dash));
+    server.route("/dash-icy", testsupport::Script::reply("ICY 200 OK", icy1, everyByte(dash)));
+
+    for (const char* path : {"/concat", "/concat-icy", "/dash", "/dash-icy"}) {
+        SCOPED_TRACE(path);
+        std::atomic<bool> done{false};
+        std::atomic<HSTREAM> h{0};
+        std::atomic<int> error{0};
+        std::thread opener([&] {
+            h = open(server.url(path));
+            error = BASS_ErrorGetCode();
+            done = true;
+        });
+        // A reader on the FIFO shows as a writer that can open it without blocking; opening
+        // it also lets a reader that got there go on.
+        bool fifoOpened = false;
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (!done && std::chrono::steady_clock::now() < until) {
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                fifoOpened = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        const bool hung = !done;
+        if (hung) BASS_Free();  // releases an open that hangs
+        opener.join();
+        EXPECT_FALSE(fifoOpened);
+        EXPECT_EQ(0u, h.load());
+        EXPECT_EQ(BASS_ERROR_FILEFORM, error.load());
+        if (hung) {
+            ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr));
+        }
+    }
+    EXPECT_TRUE(other.requests().empty());
+    fs::current_path(oldCwd);
+    fs::remove_all(dir);
 }
 
 }  // namespace

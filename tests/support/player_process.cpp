@@ -59,6 +59,9 @@ QProcessEnvironment PlayerProcess::environment() const {
     env.insert("XDG_RUNTIME_DIR", dir_ + "/run");  // its own single-instance lock
     env.insert("LC_ALL", "C.UTF-8");               // a decimal point in the status line
     for (const auto& [name, value] : extraEnvironment_) env.insert(name, value);
+    // The copy is away from the build tree: it gets the decoder module from there.
+    env.insert("TEMBROLA_MODULE_DIR",
+               QString::fromStdString(testpaths::binaryDir() + "/lib/tembrola"));
     return env;
 }
 

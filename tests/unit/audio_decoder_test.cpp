@@ -2,14 +2,20 @@
 // else through the FFmpeg module. Both must give the same stream parameters and byte
 // positions for the same MPEG audio, whatever pieces the network hands over.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "audio/decoder.h"
 #include "audio/format_sniff.h"
+#include "test_paths.h"
 #include "tone_clip.h"
 
 namespace {
@@ -51,12 +57,15 @@ Decoded decodeAll(audio::Container container, const char* demuxer, const std::st
         r.frames += frames;
         r.positions.push_back(pos);
     };
-    for (int i = 0; i < 100000 && r.last == audio::Decoder::Step::Audio; ++i) r.last = dec->next(onAudio);
+    for (int i = 0; i < 100000 && r.last == audio::Decoder::Step::Audio; ++i)
+        r.last = dec->next(onAudio);
     r.bytesRead = dec->bytesRead();
     return r;
 }
 
-double rms(const Decoded& d) { return std::sqrt(d.sumSquares / double(std::max<size_t>(1, d.frames * d.channels))); }
+double rms(const Decoded& d) {
+    return std::sqrt(d.sumSquares / double(std::max<size_t>(1, d.frames * d.channels)));
+}
 
 TEST(AudioDecoder, Mpg123AndFfmpegModuleAgreeOnMp3) {
     const std::string clip = tone::encodedClip(440, 2.0, "-c:a libmp3lame -b:a 128k -f mp3");
@@ -105,6 +114,64 @@ TEST(AudioDecoder, BytesThatAreNoMpegAudioAreRefusedAfterABoundedRead) {
     const Decoded d = decodeAll(audio::Container::Mp3, "mp3", text);
     EXPECT_FALSE(d.opened);
     EXPECT_LT(d.bytesRead, size_t(256 * 1024));
+}
+
+// Where the module may come from: only folders and files that no other user can change.
+TEST(AudioDecoder, ModulesLoadOnlyFromFoldersAndFilesOthersCannotChange) {
+    namespace fs = std::filesystem;
+    const fs::path base =
+        fs::temp_directory_path() / ("tembrola-trust-" + std::to_string(getpid()));
+    fs::create_directories(base);
+    struct Case {
+        const char* name;
+        bool folder;
+        mode_t mode;
+        bool trusted;
+    } cases[] = {
+        {"own folder 0755", true, 0755, true},
+        {"own folder 0700", true, 0700, true},
+        {"folder anyone may write to", true, 0777, false},
+        {"folder its group may write to", true, 0775, false},
+        {"sticky folder open to all (like the temporary folder)", true, 01777, false},
+        {"own file 0644", false, 0644, true},
+        {"file anyone may write to", false, 0666, false},
+        {"file its group may write to", false, 0664, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path p = base / c.name;
+        if (c.folder)
+            fs::create_directory(p);
+        else
+            std::ofstream(p) << "x";
+        ASSERT_EQ(0, chmod(p.c_str(), c.mode));
+        EXPECT_EQ(c.trusted, audio::isTrustedModulePath(p.string()));
+    }
+    EXPECT_FALSE(audio::isTrustedModulePath((base / "missing").string()));
+    EXPECT_TRUE(audio::isTrustedModulePath("/usr/lib"));  // root's
+    if (geteuid() == 0) {
+        // Another user's folder, even one only its owner may write to.
+        const fs::path theirs = base / "someone else's";
+        fs::create_directory(theirs);
+        ASSERT_EQ(0, chown(theirs.c_str(), 65534, 65534));
+        ASSERT_EQ(0, chmod(theirs.c_str(), 0755));
+        EXPECT_FALSE(audio::isTrustedModulePath(theirs.string()));
+    }
+    fs::remove_all(base);
+}
+
+// A program carries no absolute folder of the build tree to look for the module in: a local
+// user could create that folder where the build once was.
+TEST(AudioDecoder, ProgramsCarryNoBuildFolderAsAModulePath) {
+    const std::string buildModules = testpaths::binaryDir() + "/lib/tembrola";
+    for (const std::string& program : {testpaths::playerBinary(), testpaths::playBinary()}) {
+        SCOPED_TRACE(program);
+        std::ifstream in(program, std::ios::binary);
+        ASSERT_TRUE(in.good());
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        EXPECT_EQ(std::string::npos, bytes.find(buildModules));
+    }
 }
 
 }  // namespace

@@ -183,3 +183,77 @@ TEST(DriftControl, ALowStartAimsAtAQuarterOfTheBuffer) {
     for (int i = 0; i < 600 && mode == 0; ++i) mode = d.update(0.05, 4410, 44100);
     EXPECT_EQ(1, mode);
 }
+
+// The drift control's frame loop on blocks of every size a decoder hands over (MP3, FLAC,
+// Opus, the largest FLAC block) in both directions: the output is the input with exactly
+// every 1000th frame repeated or dropped, and never more frames than the output was sized
+// for (the buffer below is exactly that size, so a write past it shows under the sanitizers).
+TEST(DriftControl, FrameLoopRepeatsOrDropsExactlyEveryThousandthFrame) {
+    const size_t sizes[] = {1, 999, 1000, 1001, 1152, 4096, 5760, 65535};
+    const uint32_t channelCounts[] = {1, 2, 8};
+    const size_t startCounts[] = {0, 1, 500, 999};
+    for (size_t frames : sizes) {
+        for (uint32_t ch : channelCounts) {
+            std::vector<float> in(frames * ch);
+            for (size_t i = 0; i < in.size(); ++i) in[i] = float(i % 65521) / 65521.0f;
+            for (int mode : {-1, 0, 1}) {
+                for (size_t start : startCounts) {
+                    const std::string where = "frames " + std::to_string(frames) + " channels " +
+                                              std::to_string(ch) + " mode " + std::to_string(mode) +
+                                              " counter " + std::to_string(start);
+                    // Frame i is the 1000th since the count began when start + i + 1 is a
+                    // multiple of 1000: it is played twice (repeat) or not at all (drop).
+                    std::vector<float> want;
+                    for (size_t i = 0; i < frames; ++i) {
+                        const bool hit = mode != 0 && (start + i + 1) % 1000 == 0;
+                        const int copies = !hit ? 1 : mode > 0 ? 2 : 0;
+                        for (int k = 0; k < copies; ++k)
+                            want.insert(want.end(), in.begin() + std::ptrdiff_t(i * ch),
+                                        in.begin() + std::ptrdiff_t((i + 1) * ch));
+                    }
+                    const size_t count = mode != 0 ? (start + frames) % 1000 : start;
+                    const size_t room = audio::driftOutputFrames(frames, mode, start);
+                    ASSERT_EQ(want.size(), room * ch) << where;
+                    std::vector<float> out(room * ch);
+                    size_t counter = start;
+                    const size_t written = audio::driftCopy(in.data(), frames, ch, mode, counter,
+                                                            1.0f, 1.0f, out.data());
+                    ASSERT_EQ(room, written) << where;
+                    EXPECT_EQ(count, counter) << where;
+                    EXPECT_TRUE(out == want) << where;
+                }
+            }
+        }
+    }
+}
+
+TEST(DriftControl, FrameLoopRampsTheGainAcrossTheBlock) {
+    const std::vector<float> in(8 * 2, 1.0f);
+    std::vector<float> out(in.size());
+    size_t counter = 0;
+    ASSERT_EQ(8u, audio::driftCopy(in.data(), 8, 2, 0, counter, 0.0f, 1.0f, out.data()));
+    for (size_t i = 0; i < 8; ++i) {
+        EXPECT_FLOAT_EQ(float(i) / 8.0f, out[i * 2]) << i;
+        EXPECT_FLOAT_EQ(float(i) / 8.0f, out[i * 2 + 1]) << i;
+    }
+}
+
+TEST(MetaInbox, RepeatsAreDroppedAndAFloodKeepsTheOldestAndTheNewest) {
+    MetaInbox inbox;
+    inbox.push({"StreamTitle='A';", 10});
+    inbox.push({"StreamTitle='A';", 20});  // no news
+    inbox.push({"StreamTitle='B';", 30});
+    inbox.push({"StreamTitle='A';", 40});  // a change back is news
+    ASSERT_EQ(3u, inbox.events.size());
+    EXPECT_EQ(10u, inbox.events[0].audioOffset);
+    EXPECT_EQ(30u, inbox.events[1].audioOffset);
+    EXPECT_EQ(40u, inbox.events[2].audioOffset);
+
+    MetaInbox flood;
+    for (uint64_t i = 0; i < 100000; ++i)
+        flood.push({"StreamTitle='" + std::to_string(i) + "';", i});
+    ASSERT_EQ(MetaInbox::kMaxPending, flood.events.size());
+    for (size_t i = 0; i + 1 < flood.events.size(); ++i) EXPECT_EQ(i, flood.events[i].audioOffset);
+    EXPECT_EQ(99999u, flood.events.back().audioOffset);
+    EXPECT_EQ("StreamTitle='99999';", flood.events.back().text);
+}

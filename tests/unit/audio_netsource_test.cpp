@@ -118,6 +118,21 @@ TEST(NetSource, ErrorCodes) {
         trickle.pause(300).send(std::string(1, c));
     srv.route("/trickle.m3u", trickle);
     srv.route("/headers-only", Script().send("ICY 200 OK\r\nicy-metaint: 8192\r\n\r\n").hold(8000));
+    // With metadata after every byte the body's length bytes (NUL) make any text look binary:
+    // what counts is the text once they are taken out.
+    auto everyByte = [](const std::string& text) {
+        std::string body;
+        for (char c : text) body += std::string(1, c) + std::string(1, '\0');
+        return body;
+    };
+    std::string prose;
+    while (prose.size() < 2000) prose += "hello, this is not a stream at all\n";
+    srv.route("/text-icy1",
+              Script::reply("ICY 200 OK", {"Content-Type: text/plain", "icy-metaint: 1"},
+                            everyByte(prose)));
+    srv.route("/page-icy1",
+              Script::reply("ICY 200 OK", {"Content-Type: audio/mpeg", "icy-metaint: 1"},
+                            everyByte(html + prose)));
 
     struct Row {
         const char* name;
@@ -141,6 +156,9 @@ TEST(NetSource, ErrorCodes) {
         {"no answer at all", srv.url("/silent"), true, BASS_ERROR_TIMEOUT},
         {"headers, then nothing", srv.url("/headers-only"), true, BASS_ERROR_TIMEOUT},
         {"playlist trickling in", srv.url("/trickle.m3u"), true, BASS_ERROR_TIMEOUT},
+        {"text with metadata after every byte", srv.url("/text-icy1"), true, BASS_ERROR_FILEFORM},
+        {"web page with metadata after every byte", srv.url("/page-icy1"), true,
+         BASS_ERROR_FILEFORM},
         {"not a web link", "file:///etc/passwd", true, BASS_ERROR_FILEOPEN},
     };
     for (const Row& r : rows) {

@@ -44,6 +44,31 @@ TEST(StreamTitle, CutsTheValueBetweenItsQuotes) {
     }
 }
 
+TEST(StreamTitle, AnOverlongTitleIsCutWithoutSplittingACharacter) {
+    struct Case {
+        const char* name;
+        QByteArray title;
+        QByteArray want;
+    };
+    const QByteArray ascii(4000, 'a');
+    QByteArray cyrillic;  // "ж" in UTF-8 is two bytes; one byte first puts a pair across the cut
+    cyrillic.append('x');
+    while (cyrillic.size() < 3000) cyrillic.append("\xD0\xB6");
+    const Case cases[] = {
+        {"ascii", ascii, ascii.left(kMaxTitleBytes)},
+        {"exactly the limit", ascii.left(kMaxTitleBytes), ascii.left(kMaxTitleBytes)},
+        {"two-byte characters", cyrillic, cyrillic.left(kMaxTitleBytes - 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* tail : {"';StreamUrl='';", "'"}) {
+            const auto title = cutStreamTitle("StreamTitle='" + c.title + tail);
+            ASSERT_TRUE(title.has_value());
+            EXPECT_EQ(c.want, *title);
+        }
+    }
+}
+
 TEST(StreamTitle, KeepsEightBitBytesUntouched) {
     const QByteArray meta = "StreamTitle='\xCF\xE5\xF1\xED\xFF';";  // "Песня" in Windows-1251
     EXPECT_EQ(cutStreamTitle(meta).value(), QByteArray("\xCF\xE5\xF1\xED\xFF"));

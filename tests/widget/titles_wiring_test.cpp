@@ -9,9 +9,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <thread>
 
 #include "app/tform1.h"
 #include "platform/codepage.h"
+#include "playback/gui_link.h"
 #include "playback/playback.h"
 #include "titles/player_notification.h"
 #include "titles/title_logic.h"
@@ -132,6 +134,29 @@ TEST_F(TitlesWiring, CopyCommandsPutTheTitleAndTheProxyTextOnTheClipboard) {
     f->Label14->setText(QStringLiteral("127.0.0.1:3128 user ****"));
     f->N[22]->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("127.0.0.1:3128 user ****"));
+}
+
+// A stream that changes its title thousands of times while the window is busy leaves one
+// waiting hand-over, and that one carries the newest title.
+TEST_F(TitlesWiring, TitlesFasterThanTheWindowLeaveOneHandOverWithTheNewest) {
+    auto f = create();
+    auto link = std::make_shared<GuiLink>(f.get());
+    int ran = 0;
+    int newest = -1;
+    std::thread engine([&] {
+        for (int i = 0; i < 5000; ++i)
+            EXPECT_TRUE(link->postLatest([&ran, &newest, i](TForm1&) {
+                ++ran;
+                newest = i;
+            }));
+    });
+    engine.join();
+    EXPECT_TRUE(spinUntil([&] { return newest == 4999; }));
+    EXPECT_EQ(1, ran);
+    // The slot is free again: the next title goes through as well.
+    std::thread([&] { link->postLatest([&](TForm1&) { newest = 5000; }); }).join();
+    EXPECT_TRUE(spinUntil([&] { return newest == 5000; }));
+    link->detach();
 }
 
 }  // namespace

@@ -10,11 +10,14 @@ extern "C" {
 #include <libavutil/samplefmt.h>
 }
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
-#include <cstdio>
-#define DBG(...) do { if (std::getenv("TEMBROLA_DEBUG")) std::fprintf(stderr, __VA_ARGS__); } while (0)
+#define DBG(...)                                                              \
+    do {                                                                      \
+        if (std::getenv("TEMBROLA_DEBUG")) std::fprintf(stderr, __VA_ARGS__); \
+    } while (0)
 #include <cstdlib>
 
 namespace audio {
@@ -54,31 +57,52 @@ private:
     AVFrame* frame_ = nullptr;
     int streamIndex_ = -1;
     uint64_t bytesRead_ = 0;
-    uint64_t ioBase_ = 0;            // audio byte offset where the current AVIOContext began
-    std::vector<uint8_t> carry_;     // unread bytes carried over to a reopened demuxer
+    uint64_t ioBase_ = 0;         // audio byte offset where the current AVIOContext began
+    std::vector<uint8_t> carry_;  // unread bytes carried over to a reopened demuxer
     size_t carryPos_ = 0;
     std::vector<float> out_;
     int badPackets_ = 0;
-    bool primed_ = false;            // frame_ holds a decoded frame not yet handed over
+    bool primed_ = false;  // frame_ holds a decoded frame not yet handed over
     uint64_t primedPos_ = 0;
     uint32_t rate_ = 0, channels_ = 0, bits_ = 0;
     int64_t bitrate_ = 0;
 };
 
 constexpr int kIoBufferSize = 4096;
+// Only the demuxers and decoders of the formats a radio stream comes in. Anything else
+// FFmpeg can read (playlists of local files, manifests naming other servers, images) is
+// never looked at, whatever the bytes claim to be.
+constexpr const char* kDemuxers = "aac,ogg,flac,mp3";
+constexpr const char* kDecoders = "aac,aac_fixed,mp3,mp3float,vorbis,libvorbis,opus,libopus,flac";
+
+// Every demuxer's attempt to open another file or link (a nested playlist entry, a
+// manifest's segment) is refused: the stream is the only input.
+int refuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
+    return AVERROR(EPERM);
+}
 
 template <typename T>
 float toFloat(T v);
 template <>
-float toFloat<uint8_t>(uint8_t v) { return (float(v) - 128.0f) / 128.0f; }
+float toFloat<uint8_t>(uint8_t v) {
+    return (float(v) - 128.0f) / 128.0f;
+}
 template <>
-float toFloat<int16_t>(int16_t v) { return float(v) / 32768.0f; }
+float toFloat<int16_t>(int16_t v) {
+    return float(v) / 32768.0f;
+}
 template <>
-float toFloat<int32_t>(int32_t v) { return float(double(v) / 2147483648.0); }
+float toFloat<int32_t>(int32_t v) {
+    return float(double(v) / 2147483648.0);
+}
 template <>
-float toFloat<float>(float v) { return v; }
+float toFloat<float>(float v) {
+    return v;
+}
 template <>
-float toFloat<double>(double v) { return float(v); }
+float toFloat<double>(double v) {
+    return float(v);
+}
 
 template <typename T>
 void interleave(const AVFrame* f, int ch, bool planar, float* out) {
@@ -92,6 +116,20 @@ void interleave(const AVFrame* f, int ch, bool planar, float* out) {
         const T* src = reinterpret_cast<const T*>(f->extended_data[0]);
         for (size_t i = 0; i < size_t(n) * ch; ++i) out[i] = toFloat<T>(src[i]);
     }
+}
+
+// A decoder context for the stream's parameters, limited to the decoders we support;
+// nullptr when that fails.
+AVCodecContext* openCodec(const AVCodec* dec, const AVCodecParameters* par) {
+    AVCodecContext* c = avcodec_alloc_context3(dec);
+    if (!c) return nullptr;
+    AVDictionary* opts = nullptr;
+    av_dict_set(&opts, "codec_whitelist", kDecoders, 0);
+    c->thread_count = 1;
+    const bool ok = avcodec_parameters_to_context(c, par) >= 0 && avcodec_open2(c, dec, &opts) >= 0;
+    av_dict_free(&opts);
+    if (!ok) avcodec_free_context(&c);
+    return c;
 }
 
 FfmpegDecoder::~FfmpegDecoder() {
@@ -144,9 +182,14 @@ bool FfmpegDecoder::reopen() {
 }
 
 bool FfmpegDecoder::openInternal() {
+    // The engine names the demuxer from the sniffed container; bytes it could not name are
+    // never probed.
+    const AVInputFormat* ifmt = demuxer_ ? av_find_input_format(demuxer_) : nullptr;
+    if (!ifmt) return false;
     auto* ioBuf = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
     if (!ioBuf) return false;
-    io_ = avio_alloc_context(ioBuf, kIoBufferSize, 0, this, &FfmpegDecoder::readPacket, nullptr, nullptr);
+    io_ = avio_alloc_context(ioBuf, kIoBufferSize, 0, this, &FfmpegDecoder::readPacket, nullptr,
+                             nullptr);
     if (!io_) {
         av_free(ioBuf);
         return false;
@@ -160,12 +203,17 @@ bool FfmpegDecoder::openInternal() {
     fmt_->probesize = 32768;
     fmt_->max_analyze_duration = 500000;
     fmt_->fps_probe_size = 0;
-    const AVInputFormat* ifmt = demuxer_ ? av_find_input_format(demuxer_) : nullptr;
-    if (avformat_open_input(&fmt_, nullptr, ifmt, nullptr) < 0) {
+    fmt_->io_open = &refuseNestedOpen;
+    AVDictionary* opts = nullptr;
+    av_dict_set(&opts, "format_whitelist", kDemuxers, 0);
+    av_dict_set(&opts, "codec_whitelist", kDecoders, 0);
+    av_dict_set(&opts, "protocol_whitelist", "none", 0);
+    const int opened = avformat_open_input(&fmt_, nullptr, ifmt, &opts);
+    av_dict_free(&opts);
+    if (opened < 0) {
         fmt_ = nullptr;  // freed by avformat_open_input on failure
         return false;
     }
-    if (!ifmt && avformat_find_stream_info(fmt_, nullptr) < 0) return false;
     // The first audio stream (the stream parameters are not complete before decoding).
     const AVCodec* dec = nullptr;
     streamIndex_ = -1;
@@ -178,15 +226,13 @@ bool FfmpegDecoder::openInternal() {
     }
     DBG("stream %d dec %p\n", streamIndex_, (const void*)dec);
     if (streamIndex_ < 0 || !dec) return false;
-    codec_ = avcodec_alloc_context3(dec);
+    codec_ = openCodec(dec, fmt_->streams[streamIndex_]->codecpar);
     if (!codec_) return false;
     const AVCodecParameters* par = fmt_->streams[streamIndex_]->codecpar;
-    if (avcodec_parameters_to_context(codec_, par) < 0) return false;
-    codec_->thread_count = 1;
-    if (avcodec_open2(codec_, dec, nullptr) < 0) return false;
     bits_ = 0;
     if (par->codec_id == AV_CODEC_ID_FLAC) {
-        bits_ = uint32_t(codec_->bits_per_raw_sample > 0 ? codec_->bits_per_raw_sample : par->bits_per_raw_sample);
+        bits_ = uint32_t(codec_->bits_per_raw_sample > 0 ? codec_->bits_per_raw_sample
+                                                         : par->bits_per_raw_sample);
         if (bits_ == 0) bits_ = uint32_t(av_get_bytes_per_sample(codec_->sample_fmt) * 8);
     }
     if (!pkt_) pkt_ = av_packet_alloc();
@@ -241,12 +287,23 @@ bool FfmpegDecoder::emitFrame(const AudioFn& onAudio, uint64_t pos) {
     const auto fmt = AVSampleFormat(frame_->format);
     const bool planar = av_sample_fmt_is_planar(fmt);
     switch (av_get_packed_sample_fmt(fmt)) {
-    case AV_SAMPLE_FMT_U8: interleave<uint8_t>(frame_, ch, planar, out_.data()); break;
-    case AV_SAMPLE_FMT_S16: interleave<int16_t>(frame_, ch, planar, out_.data()); break;
-    case AV_SAMPLE_FMT_S32: interleave<int32_t>(frame_, ch, planar, out_.data()); break;
-    case AV_SAMPLE_FMT_FLT: interleave<float>(frame_, ch, planar, out_.data()); break;
-    case AV_SAMPLE_FMT_DBL: interleave<double>(frame_, ch, planar, out_.data()); break;
-    default: return false;
+        case AV_SAMPLE_FMT_U8:
+            interleave<uint8_t>(frame_, ch, planar, out_.data());
+            break;
+        case AV_SAMPLE_FMT_S16:
+            interleave<int16_t>(frame_, ch, planar, out_.data());
+            break;
+        case AV_SAMPLE_FMT_S32:
+            interleave<int32_t>(frame_, ch, planar, out_.data());
+            break;
+        case AV_SAMPLE_FMT_FLT:
+            interleave<float>(frame_, ch, planar, out_.data());
+            break;
+        case AV_SAMPLE_FMT_DBL:
+            interleave<double>(frame_, ch, planar, out_.data());
+            break;
+        default:
+            return false;
     }
     rate_ = uint32_t(frame_->sample_rate);
     channels_ = uint32_t(ch);
@@ -260,12 +317,8 @@ bool FfmpegDecoder::switchStream(int index) {
     if (par->codec_type != AVMEDIA_TYPE_AUDIO) return false;
     const AVCodec* dec = avcodec_find_decoder(par->codec_id);
     if (!dec) return false;
-    AVCodecContext* c = avcodec_alloc_context3(dec);
+    AVCodecContext* c = openCodec(dec, par);
     if (!c) return false;
-    if (avcodec_parameters_to_context(c, par) < 0 || (c->thread_count = 1, avcodec_open2(c, dec, nullptr)) < 0) {
-        avcodec_free_context(&c);
-        return false;
-    }
     avcodec_free_context(&codec_);
     codec_ = c;
     streamIndex_ = index;
@@ -324,6 +377,7 @@ __attribute__((visibility("default"))) audio::Decoder* tembrola_decoder_create(i
     return new (std::nothrow) audio::FfmpegDecoder;
 }
 
-__attribute__((visibility("default"))) void tembrola_decoder_destroy(audio::Decoder* d) { delete d; }
-
+__attribute__((visibility("default"))) void tembrola_decoder_destroy(audio::Decoder* d) {
+    delete d;
+}
 }
