@@ -15,7 +15,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/tform1.h"
+#include "app/main_window.h"
 #include "playback/hooks.h"
 #include "spectrum/spectrum_analyser.h"
 
@@ -96,22 +96,22 @@ struct Rig {
         for (auto& q : quality) q = menu.addAction(QStringLiteral("q"));
         settings.SpecType = specType;
         SpectrumParts p;
-        p.PaintBox1 = paintBox;
-        p.CheckBox1 = checkBox;
-        p.Timer4 = &timer4;
-        p.Timer5 = &timer5;
+        p.spectrumBox = paintBox;
+        p.spectrumTextStyleCheck = checkBox;
+        p.spectrumFrame = &timer4;
+        p.noteCaptionShuffle = &timer5;
         p.N53toN56 = quality;
-        p.PopupMenu1 = &menu;
-        p.N7 = n7;
+        p.mainMenu = &menu;
+        p.copyTitleAction = n7;
         p.Settings = &settings;
-        p.StreamHandle = &stream;
+        p.streamHandle = &stream;
         p.WinVersion = &winVersion;
-        p.Reapplying = &reapplying;
+        p.reapplying = &reapplying;
         p.MainWindow = &window;
         p.ChannelGetData = &fakeGetData;
         p.ChannelIsActive = &fakeIsActive;
         an = std::make_unique<SpectrumAnalyser>(p);
-        an->SelectSpecType();
+        an->applySpectrumStyle();
         window.show();
     }
     ~Rig() { menu.hide(); }
@@ -121,7 +121,7 @@ struct Rig {
     QImage screen() { return paintBox->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
     void frames(int n) {
-        for (int i = 0; i < n; ++i) an->Timer4Timer();
+        for (int i = 0; i < n; ++i) an->onSpectrumFrameTimeout();
     }
 
     void mouse(QEvent::Type type, Qt::MouseButton button, Qt::KeyboardModifiers mods = {}) {
@@ -309,14 +309,15 @@ TEST(SpectrumWidget, CurrencyCaptionColumns) {
 }
 
 // Text styles with a new random mode: 0..3 unless the system is "7" or "10"; mode 4 runs
-// the notes with Timer5. Re-applied settings put the text styles exactly on text numbers.
+// the notes with noteCaptionShuffle. Re-applied settings put the text styles exactly on text
+// numbers.
 TEST(SpectrumWidget, CaptionModesAndReapply) {
     Rig rig(1);
     rig.an->KeepRandInfoOnce = 0;
     rig.winVersion = QStringLiteral("XP");
     for (int i = 0; i < 40; ++i) {
         rig.checkBox->setChecked(false);
-        rig.an->CheckBox1Click();
+        rig.an->switchSpectrumTextStyles();
         ASSERT_TRUE(rig.checkBox->isChecked());
         ASSERT_GE(rig.settings.RandInfo, 0);
         ASSERT_LE(rig.settings.RandInfo, 3);
@@ -325,9 +326,9 @@ TEST(SpectrumWidget, CaptionModesAndReapply) {
     rig.settings.RandInfo = 4;
     rig.an->KeepRandInfoOnce = 1;
     rig.checkBox->setChecked(false);
-    rig.an->CheckBox1Click();
+    rig.an->switchSpectrumTextStyles();
     EXPECT_TRUE(rig.timer5.isActive());
-    rig.an->Timer5Timer();
+    rig.an->onNoteCaptionShuffleTimeout();
     ASSERT_EQ(19, rig.an->SpectrumCaption().size());
     for (QChar c : rig.an->SpectrumCaption()) EXPECT_TRUE(c == QChar(0x266A) || c == QChar(0x266B));
     EXPECT_EQ(19, rig.an->BarCount);
@@ -336,15 +337,15 @@ TEST(SpectrumWidget, CaptionModesAndReapply) {
     rig.settings.RandInfo = 2;
     rig.settings.MyString = QStringLiteral("My own caption  xyz");
     rig.settings.SpecType = 3;
-    rig.an->SelectSpecType();
-    rig.an->CheckBox1Click();
+    rig.an->applySpectrumStyle();
+    rig.an->switchSpectrumTextStyles();
     EXPECT_FALSE(rig.checkBox->isChecked());
     EXPECT_FALSE(rig.timer5.isActive());
     EXPECT_EQ(H - 2, rig.an->MaxLevel);
     EXPECT_EQ(43, rig.an->BarCount);
     rig.settings.SpecType = 11;
-    rig.an->SelectSpecType();
-    rig.an->CheckBox1Click();
+    rig.an->applySpectrumStyle();
+    rig.an->switchSpectrumTextStyles();
     EXPECT_TRUE(rig.checkBox->isChecked());
     EXPECT_EQ(2, rig.settings.RandInfo);  // kept while re-applying
     EXPECT_EQ(rig.settings.MyString, rig.an->SpectrumCaption());
@@ -402,27 +403,27 @@ TEST(SpectrumWidget, AttachesToTheMainWindow) {
     g_fft.fill(0.0f);
     g_active = BASS_ACTIVE_PLAYING;
     QTemporaryDir data;  // whatever the window writes goes here, never beside the binary
-    TForm1 form{nullptr, TForm1::Creation::FormOnly};
-    form.SettingsContext.exeFolder = data.path();
-    form.SettingsContext.documentsFolder = data.path() + QStringLiteral("/Documents");
+    MainWindow form{nullptr, MainWindow::Creation::FormOnly};
+    form.settingsContext.exeFolder = data.path();
+    form.settingsContext.documentsFolder = data.path() + QStringLiteral("/Documents");
     SpectrumParts parts = spectrumWindowParts(form);
     parts.ChannelGetData = &fakeGetData;
     parts.ChannelIsActive = &fakeIsActive;
     form.spectrum = new SpectrumAnalyser(parts, &form);
     form.Settings.SpecType = 2;
-    form.spectrum->SelectSpecType();
+    form.spectrum->applySpectrumStyle();
     EXPECT_EQ(QSize(W, H), form.spectrum->SpectrumBitmap().size());
     EXPECT_EQ(85, form.spectrum->BarCount);
 
-    form.N[55]->trigger();
+    form.setSpectrumQualityMediumAction->trigger();
     EXPECT_EQ(2, form.Settings.fft);
-    EXPECT_FALSE(form.N[54]->isChecked());
+    EXPECT_FALSE(form.setSpectrumQualityNormalAction->isChecked());
 
-    form.StreamHandle = 9;
+    form.streamHandle = 9;
     g_fft[5 + 40] = 0.1f;  // column 40 of style 2: x = 80
-    form.spectrum->Timer4Timer();
+    form.spectrum->onSpectrumFrameTimeout();
     EXPECT_EQ(BASS_DATA_FFT2048, g_lastRequest);
-    const QImage img = form.PaintBox1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage img = form.spectrumBox->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QRgb bg = form.palette().color(QPalette::Window).rgb();
     expectPicture(img, [&](int x, int y) -> QRgb {
         if (x != 80) return bg;
@@ -431,17 +432,17 @@ TEST(SpectrumWidget, AttachesToTheMainWindow) {
 
     // The right button disables the copy command the way every other place does: the item
     // and its picture.
-    form.PaintBox1->setEnabled(true);
-    hook::n7EnableT(form);
-    ASSERT_TRUE(form.N[7]->isEnabled());
+    form.spectrumBox->setEnabled(true);
+    hook::enableCopyTitle(form);
+    ASSERT_TRUE(form.copyTitleAction->isEnabled());
     const auto picture = [](const QIcon& icon) { return icon.pixmap(16).toImage(); };
-    ASSERT_NE(picture(form.ImageList2[14]), picture(form.ImageList2[13]));
+    ASSERT_NE(picture(form.menuIcons[14]), picture(form.menuIcons[13]));
     QMouseEvent right(QEvent::MouseButtonPress, QPointF(5, 5),
-                      form.PaintBox1->mapToGlobal(QPointF(5, 5)), Qt::RightButton, Qt::RightButton,
-                      {});
-    QCoreApplication::sendEvent(form.PaintBox1, &right);
-    EXPECT_FALSE(form.N[7]->isEnabled());
-    EXPECT_EQ(picture(form.N[7]->icon()), picture(form.ImageList2[13]));
-    EXPECT_TRUE(form.PopupMenu1->isVisible());
-    form.PopupMenu1->hide();
+                      form.spectrumBox->mapToGlobal(QPointF(5, 5)), Qt::RightButton,
+                      Qt::RightButton, {});
+    QCoreApplication::sendEvent(form.spectrumBox, &right);
+    EXPECT_FALSE(form.copyTitleAction->isEnabled());
+    EXPECT_EQ(picture(form.copyTitleAction->icon()), picture(form.menuIcons[13]));
+    EXPECT_TRUE(form.mainMenu->isVisible());
+    form.mainMenu->hide();
 }
