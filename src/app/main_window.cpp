@@ -231,7 +231,7 @@ void MainWindow::saveForSessionEnd() {
 // ---- Commands --------------------------------------------------------------------------------
 
 bool MainWindow::exitOrStopShowsExit() const {
-    return quitOrStopAction->text() == QStringLiteral("Выход");
+    return quitOrStopCommand_ == QuitOrStop::Exit;
 }
 
 void MainWindow::quitOrStop() {
@@ -275,12 +275,14 @@ void MainWindow::quitOrStop() {
 }
 
 void MainWindow::switchToStopCommand() {
+    quitOrStopCommand_ = QuitOrStop::Stop;
     quitOrStopAction->setText(QStringLiteral("Выкл."));
     setMenuImage(quitOrStopAction, 2);
     quitOrStopAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
 void MainWindow::switchToExitCommand() {
+    quitOrStopCommand_ = QuitOrStop::Exit;
     quitOrStopAction->setText(QStringLiteral("Выход"));
     setMenuImage(quitOrStopAction, 3);
     quitOrStopAction->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F4));
@@ -289,7 +291,7 @@ void MainWindow::switchToExitCommand() {
 }
 
 void MainWindow::hideOrShow() {
-    if (hideOrShowAction->text() == QStringLiteral("Скрыть")) {
+    if (windowShown) {
         hide();
         windowShown = 0;
         hideOrShowAction->setText(QStringLiteral("Развернуть"));

@@ -71,9 +71,8 @@ public:
     QPlainTextEdit *historyList = nullptr, *favouritesList = nullptr,
                    *historyExclusionsList = nullptr, *silentWordsList = nullptr;
 
-    // Spectrum: the analyser's box and the hidden switch between graph and text styles.
+    // Spectrum: the analyser's box.
     QWidget* spectrumBox = nullptr;
-    QCheckBox* spectrumTextStyleCheck = nullptr;
 
     // Proxy panel.
     QCheckBox* useProxyCheck = nullptr;
@@ -292,6 +291,9 @@ private:
 
     bool creationDone_ = false;
     bool destroyed_ = false;
+    // What the last item of the main menu does now: leave the program, or stop the radio.
+    enum class QuitOrStop { Exit, Stop };
+    QuitOrStop quitOrStopCommand_ = QuitOrStop::Exit;
     mutable std::mutex streamKindMutex_;
     QString streamKind_ = QStringLiteral("mp3");
 };

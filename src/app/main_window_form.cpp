@@ -210,9 +210,6 @@ void MainWindow::buildForm() {
     spectrumViewSleepTime = makeLabel(spectrumViewGroup, "spectrumViewSleepTime", 14, 0,
                                       QStringLiteral("Sleep Timer 0:00:00"));
     setHint(spectrumViewSleepTime, QStringLiteral("Индикация оставшегося времени таймера сна"));
-    spectrumTextStyleCheck =
-        place(new QCheckBox(spectrumViewGroup), "spectrumTextStyleCheck", 200, 0, 15, 15);
-    spectrumTextStyleCheck->setVisible(false);  // text-style state of the spectrum, never shown
     historyList = makeHiddenList(spectrumViewGroup, "historyList", 300);  // listening history
     historyExclusionsList =
         makeHiddenList(spectrumViewGroup, "historyExclusionsList", 300);  // history exclusions

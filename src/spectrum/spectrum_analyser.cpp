@@ -20,8 +20,7 @@ using namespace spectrum;
 
 SpectrumAnalyser::SpectrumAnalyser(const SpectrumParts& parts, QObject* parent)
     : QObject(parent), p_(parts), box_(parts.spectrumBox) {
-    Q_ASSERT(p_.spectrumBox && p_.spectrumTextStyleCheck && p_.spectrumFrame &&
-             p_.noteCaptionShuffle && p_.Settings);
+    Q_ASSERT(p_.spectrumBox && p_.spectrumFrame && p_.noteCaptionShuffle && p_.Settings);
     const QWidget* window = p_.MainWindow ? p_.MainWindow : p_.spectrumBox;
     font_ = window->font();
     windowColour_ = window->palette().color(QPalette::Window);
@@ -111,7 +110,7 @@ void SpectrumAnalyser::renderSpectrum(bool PauseStop) {
     if (PauseStop) FftBuffer.fill(0.0f);
 
     const int specType = p_.Settings->SpecType;
-    const bool text = p_.spectrumTextStyleCheck->isChecked();
+    const bool text = textStyles_;
     const Outline outline = outlineOf(specType);
     const QRgb black = qRgb(0, 0, 0);
     const QRgb pen = outline == Outline::Active  ? activeColour_.rgb()
@@ -228,7 +227,7 @@ void SpectrumAnalyser::PaintBox1Paint() {
 
 void SpectrumAnalyser::PaintBox1DblClick() {
     p_.Settings->SpecType = nextSpecType(p_.Settings->SpecType);
-    if (leavesTextStyles(p_.Settings->SpecType)) p_.spectrumTextStyleCheck->setChecked(false);
+    if (leavesTextStyles(p_.Settings->SpecType)) textStyles_ = false;
     applySpectrumStyle();
 }
 
@@ -267,12 +266,12 @@ void SpectrumAnalyser::applySpectrumStyle() {
         GraphBarCount = g.barCount;
         BarWidth = GraphBarWidth;
         BarCount = GraphBarCount;
-        // Leaving the text styles by a double-click unchecks spectrumTextStyleCheck without its
+        // Leaving the text styles by a double-click switches the text styles off without its
         // switch: the graph height limit has to come back here too.
-        if (!p_.spectrumTextStyleCheck->isChecked()) MaxLevel = graphMaxLevel(bitmap_.height());
+        if (!textStyles_) MaxLevel = graphMaxLevel(bitmap_.height());
     } else if (s == 5) {
         switchSpectrumTextStyles();
-    } else if (!p_.spectrumTextStyleCheck->isChecked()) {
+    } else if (!textStyles_) {
         switchSpectrumTextStyles();
     }
 }
@@ -281,12 +280,12 @@ void SpectrumAnalyser::switchSpectrumTextStyles() {
     const int h = bitmap_.height();
     quiet_ = false;
     p_.noteCaptionShuffle->stop();
-    p_.spectrumTextStyleCheck->setChecked(!p_.spectrumTextStyleCheck->isChecked());
+    textStyles_ = !textStyles_;
     if (reapplying()) {
-        if (!p_.spectrumTextStyleCheck->isChecked()) p_.spectrumTextStyleCheck->setChecked(true);
-        if (isGraphStyle(p_.Settings->SpecType)) p_.spectrumTextStyleCheck->setChecked(false);
+        if (!textStyles_) textStyles_ = true;
+        if (isGraphStyle(p_.Settings->SpecType)) textStyles_ = false;
     }
-    if (!p_.spectrumTextStyleCheck->isChecked()) {
+    if (!textStyles_) {
         MaxLevel = graphMaxLevel(h);
         BarWidth = GraphBarWidth;
         BarCount = GraphBarCount;

@@ -39,8 +39,7 @@ class QWindow;
 class MainWindow;
 
 struct SpectrumParts {
-    QWidget* spectrumBox = nullptr;               // 171 × 80, painted only by the analyser
-    QCheckBox* spectrumTextStyleCheck = nullptr;  // invisible; checked = text styles
+    QWidget* spectrumBox = nullptr;        // 171 × 80, painted only by the analyser
     QTimer* spectrumFrame = nullptr;       // frames, 17 ms; started and stopped with the output
     QTimer* noteCaptionShuffle = nullptr;  // note caption, 500 ms
     std::array<QAction*, 4> N53toN56{};    // quality items "Высокое" .. "Низкое"
@@ -79,9 +78,11 @@ public:
     void PaintBox1DblClick();             // next style
     void PaintBox1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
                             const QPoint& globalPos);
-    void applySpectrumStyle();        // applies Settings.SpecType
-    void switchSpectrumTextStyles();  // graph <-> text styles, caption
-    void shuffleNoteCaption();        // 19 random notes as caption
+    void applySpectrumStyle();                       // applies Settings.SpecType
+    void switchSpectrumTextStyles();                 // graph <-> text styles, caption
+    bool textStyles() const { return textStyles_; }  // the text styles are chosen
+    void setTextStyles(bool on) { textStyles_ = on; }
+    void shuffleNoteCaption();  // 19 random notes as caption
     void setSpectrumQualityHigh() { qualityClick(0); }
     void setSpectrumQualityNormal() { qualityClick(1); }
     void setSpectrumQualityMedium() { qualityClick(2); }
@@ -110,6 +111,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool textStyles_ = false;  // text styles (characters) instead of graph styles
     void qualityClick(int fft);
     void reseed();
     void captionChanged();  // rebuilds the prepared caption characters

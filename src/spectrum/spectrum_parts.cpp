@@ -6,7 +6,6 @@
 SpectrumParts spectrumWindowParts(MainWindow& form) {
     SpectrumParts p;
     p.spectrumBox = form.spectrumBox;
-    p.spectrumTextStyleCheck = form.spectrumTextStyleCheck;
     p.spectrumFrame = form.spectrumFrame;
     p.noteCaptionShuffle = form.noteCaptionShuffle;
     p.N53toN56 = {form.setSpectrumQualityHighAction, form.setSpectrumQualityNormalAction,

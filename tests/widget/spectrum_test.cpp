@@ -75,7 +75,6 @@ constexpr int W = 171, H = 80;
 struct Rig {
     QWidget window;
     QWidget* paintBox = new QWidget(&window);
-    QCheckBox* checkBox = new QCheckBox(&window);
     QTimer timer4, timer5;
     QMenu menu;
     QAction* n7 = menu.addAction(QStringLiteral("copy"));
@@ -92,12 +91,10 @@ struct Rig {
         g_reads = 0;
         window.resize(300, 120);
         paintBox->setGeometry(5, 15, W, H);
-        checkBox->hide();
         for (auto& q : quality) q = menu.addAction(QStringLiteral("q"));
         settings.SpecType = specType;
         SpectrumParts p;
         p.spectrumBox = paintBox;
-        p.spectrumTextStyleCheck = checkBox;
         p.spectrumFrame = &timer4;
         p.noteCaptionShuffle = &timer5;
         p.N53toN56 = quality;
@@ -259,13 +256,13 @@ TEST(SpectrumWidget, HiddenWindowSkipsFrames) {
 // column 0 again reaches 78.
 TEST(SpectrumWidget, DoubleClickCycleLeavesTextStyles) {
     Rig rig(17);
-    EXPECT_TRUE(rig.checkBox->isChecked());
+    EXPECT_TRUE(rig.an->textStyles());
     rig.mouse(QEvent::MouseButtonDblClick, Qt::LeftButton);
     EXPECT_EQ(18, rig.settings.SpecType);
-    EXPECT_TRUE(rig.checkBox->isChecked());
+    EXPECT_TRUE(rig.an->textStyles());
     rig.mouse(QEvent::MouseButtonDblClick, Qt::LeftButton);
     EXPECT_EQ(1, rig.settings.SpecType);
-    EXPECT_FALSE(rig.checkBox->isChecked());
+    EXPECT_FALSE(rig.an->textStyles());
     EXPECT_EQ(2, rig.an->BarWidth);
     EXPECT_EQ(57, rig.an->BarCount);
     g_fft[5] = 0.2f;
@@ -283,7 +280,7 @@ TEST(SpectrumWidget, CurrencyCaptionColumns) {
     rig.settings.RandInfo = 3;
     rig.settings.SpecType = 4;
     rig.an->PaintBox1DblClick();  // 4 → 5: text styles, the first entry keeps mode 3
-    EXPECT_TRUE(rig.checkBox->isChecked());
+    EXPECT_TRUE(rig.an->textStyles());
     EXPECT_EQ(3, rig.settings.RandInfo);
     EXPECT_EQ(QString(24, QChar(0x00A4)), rig.an->SpectrumCaption());
     EXPECT_EQ(24, rig.an->BarCount);
@@ -316,16 +313,16 @@ TEST(SpectrumWidget, CaptionModesAndReapply) {
     rig.an->KeepRandInfoOnce = 0;
     rig.winVersion = QStringLiteral("XP");
     for (int i = 0; i < 40; ++i) {
-        rig.checkBox->setChecked(false);
+        rig.an->setTextStyles(false);
         rig.an->switchSpectrumTextStyles();
-        ASSERT_TRUE(rig.checkBox->isChecked());
+        ASSERT_TRUE(rig.an->textStyles());
         ASSERT_GE(rig.settings.RandInfo, 0);
         ASSERT_LE(rig.settings.RandInfo, 3);
         EXPECT_FALSE(rig.timer5.isActive());
     }
     rig.settings.RandInfo = 4;
     rig.an->KeepRandInfoOnce = 1;
-    rig.checkBox->setChecked(false);
+    rig.an->setTextStyles(false);
     rig.an->switchSpectrumTextStyles();
     EXPECT_TRUE(rig.timer5.isActive());
     rig.an->onNoteCaptionShuffleTimeout();
@@ -339,14 +336,14 @@ TEST(SpectrumWidget, CaptionModesAndReapply) {
     rig.settings.SpecType = 3;
     rig.an->applySpectrumStyle();
     rig.an->switchSpectrumTextStyles();
-    EXPECT_FALSE(rig.checkBox->isChecked());
+    EXPECT_FALSE(rig.an->textStyles());
     EXPECT_FALSE(rig.timer5.isActive());
     EXPECT_EQ(H - 2, rig.an->MaxLevel);
     EXPECT_EQ(43, rig.an->BarCount);
     rig.settings.SpecType = 11;
     rig.an->applySpectrumStyle();
     rig.an->switchSpectrumTextStyles();
-    EXPECT_TRUE(rig.checkBox->isChecked());
+    EXPECT_TRUE(rig.an->textStyles());
     EXPECT_EQ(2, rig.settings.RandInfo);  // kept while re-applying
     EXPECT_EQ(rig.settings.MyString, rig.an->SpectrumCaption());
 }
