@@ -41,7 +41,7 @@ def xdotool(*args):
     return r.stdout.strip()
 
 
-# The analyser's paint box inside the main window (GroupBox3 at 7,124; PaintBox1 at 5,15 in it).
+# The analyser's paint box inside the main window (spectrumViewGroup at 7,124; spectrumBox at 5,15 in it).
 PAINT_BOX = "171x80+12+139"
 
 

@@ -6,8 +6,8 @@
 #include <QSessionManager>
 #include <memory>
 
+#include "app/main_window.h"
 #include "app/qt_translations.h"
-#include "app/tform1.h"
 #include "platform/quit_signals.h"
 #include "platform/single_instance.h"
 
@@ -32,7 +32,7 @@ int tembrolaMain(int argc, char** argv) {
     waitForRestartedPredecessor();
 
     SingleInstance instance;
-    const bool another = instance.IsAnotherCopyRunning();
+    const bool another = instance.isAnotherCopyRunning();
 
     // The window and the tray icon are small and some of their pictures change several times
     // a second: on X11 a plain image copy costs less than shared memory, whose every repaint
@@ -57,7 +57,7 @@ int tembrolaMain(int argc, char** argv) {
 
     // The window's creation sequence reads the settings, lays out the stations and shows
     // itself (or stays in the tray when it starts hidden).
-    auto form = std::make_unique<TForm1>();
+    auto form = std::make_unique<MainWindow>();
     // The session manager asks before it ends the session: what would be written at the
     // end is written now, in case the session does not wait for the end.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, form.get(),

@@ -7,12 +7,12 @@
 #include <QPixmap>
 
 namespace pictures {
-QList<QIcon> trayFrames();        // ImageList1: tray animation frames (8)
-QList<QIcon> menuImages();        // ImageList2: menu pictures, indices 0..25
-QList<QIcon> stationLogos();      // ImageList3: button 14 normal/highlighted, 16 normal/highlighted
-QList<QIcon> favouriteGlyphs();   // ImageList4: favourites button normal, hover
-QList<QIcon> sleepTimerGlyphs();  // ImageList5: sleep-timer switch off, on, hover
-QList<QIcon> powerOffPictures();  // ImageList6: power-off switch off, on, hover
+QList<QIcon> trayFrames();    // trayAnimationFrames: tray animation frames (8)
+QList<QIcon> menuImages();    // menuIcons: menu pictures, indices 0..25
+QList<QIcon> stationLogos();  // stationLogos: button 14 normal/highlighted, 16 normal/highlighted
+QList<QIcon> favouriteGlyphs();   // addFavouriteIcons: favourites button normal, hover
+QList<QIcon> sleepTimerGlyphs();  // sleepTimerButtonIcons: sleep-timer switch off, on, hover
+QList<QIcon> powerOffPictures();  // powerOffSwitchPictures: power-off switch off, on, hover
 QIcon trayIcon();                 // Image1: idle tray icon and window icon
 QPixmap muteButton(int look);     // Image3/4/5: mute button 9 x 25, 0 normal, 1 pressed, 2 hover
 }  // namespace pictures

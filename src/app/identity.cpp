@@ -5,9 +5,9 @@
 QString GetProductName() {
     return QStringLiteral("Tembrola");
 }
-QString GetVersion() {
+QString readProgramVersion() {
     return QStringLiteral(TEMBROLA_VERSION_TEXT);
 }
-QString GetWinVer() {
+QString systemVersionName() {
     return QStringLiteral("10");
 }

@@ -6,7 +6,7 @@
 // "Tembrola".
 QString GetProductName();
 // The four-part version of this build, e.g. "1.0.0.0".
-QString GetVersion();
+QString readProgramVersion();
 // The short name of the system generation the program's branches ask about; a current
 // system is "10", so every branch for "7" and "10" applies.
-QString GetWinVer();
+QString systemVersionName();

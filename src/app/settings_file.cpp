@@ -184,9 +184,9 @@ bool ensureDataFolder(const QString& folder, const ReadContext& ctx, QString* er
 // Writes the whole file from the current state; on failure *error gets the system text.
 bool writeSettings(SettingsHost& host, TSettings& settings, SettingsState& state,
                    const ReadContext& ctx, QString* error) {
-    const QString folder = DataFolder(settings, ctx);
+    const QString folder = dataFolder(settings, ctx);
     if (!ensureDataFolder(folder, ctx, error)) return false;
-    settings.RestartLostSignal = host.n52Checked() ? 1 : 0;
+    settings.RestartLostSignal = host.restartOnSignalLoss() ? 1 : 0;
     settings.Volume = host.volumeToKeep(settings.Volume);
     // An edited password is scrambled once; its stored form is what the file holds from now.
     if (state.PasswordProxyChanged) {
@@ -226,8 +226,8 @@ QList<QByteArray> readLines(QFile& file, QString* error) {
 ReadContext programReadContext() {
     ReadContext ctx;
     ctx.ProductName = GetProductName();
-    ctx.ProgramVersion = GetVersion();
-    ctx.WinVersion = GetWinVer();
+    ctx.ProgramVersion = readProgramVersion();
+    ctx.WinVersion = systemVersionName();
     return ctx;
 }
 
@@ -248,7 +248,7 @@ QString documentsDataFolder(const ReadContext& ctx) {
     return base + QStringLiteral("/Tembrola/");
 }
 
-QString DataFolder(const TSettings& settings, const ReadContext& ctx) {
+QString dataFolder(const TSettings& settings, const ReadContext& ctx) {
     if (settings.Portable != 0) {
         const QString exe = executableFolder(ctx);
         // A binary in a folder we cannot write (an installed copy) keeps its data in
@@ -314,25 +314,25 @@ QByteArray formatSettings(const TSettings& s, const SettingsState& state, Settin
     return out;
 }
 
-bool Writecfg(SettingsHost& host, TSettings& settings, SettingsState& state,
-              const ReadContext& ctx) {
+bool writeSettings(SettingsHost& host, TSettings& settings, SettingsState& state,
+                   const ReadContext& ctx) {
     return writeSettings(host, settings, state, ctx, nullptr);
 }
 
-void Readcfg(SettingsHost& host, TSettings& s, SettingsState& state, const ReadContext& ctx) {
+void readSettings(SettingsHost& host, TSettings& s, SettingsState& state, const ReadContext& ctx) {
     bool firstPass = true;
     for (;;) {
         // 1. A folder pass.
         int scratchPreLoading = 50;
         const QString productPrefix = ctx.ProductName.left(10);
-        const QString folder = DataFolder(s, ctx);
+        const QString folder = dataFolder(s, ctx);
         QString error;
         // 2. The data folder, last level only.
         if (!ensureDataFolder(folder, ctx, &error)) throw SettingsIoError(error);
         const QString path = folder + kSettingsName;
         // 3. No file yet: it is created from the current values.
         if (!QFileInfo::exists(path)) {
-            host.CenterWindow();
+            host.moveToScreenCentre();
             if (!writeSettings(host, s, state, ctx, &error)) throw SettingsIoError(error);
             break;
         }
@@ -416,7 +416,7 @@ void Readcfg(SettingsHost& host, TSettings& s, SettingsState& state, const ReadC
         if (s.fft < 0 || s.fft > 3) s.fft = 1;
         host.checkFftItem(s.fft);
         if (s.RestartLostSignal > 1) s.RestartLostSignal = 1;
-        if (s.RestartLostSignal == 1) host.setN52Checked(true);
+        if (s.RestartLostSignal == 1) host.setRestartOnSignalLoss(true);
         if (s.Portable < 0 || s.Portable > 1) s.Portable = 1;
         if (s.Portable == 0 && firstPass) {
             state.FolderSwitched = true;
@@ -434,11 +434,12 @@ void Readcfg(SettingsHost& host, TSettings& s, SettingsState& state, const ReadC
         if (s.TypeCompare > 2) s.TypeCompare = 2;
         if (s.TypeOpenDialog > 1) s.TypeOpenDialog = defaultTypeOpenDialog(ctx);
         if (s.AutoRunStation == 1)
-            host.setN39(true, QStringLiteral("Станция вкл."),
-                        QStringLiteral("При автозагрузке включится радиостанция"));
+            host.setPlayAtStartupAction(true, QStringLiteral("Станция вкл."),
+                                        QStringLiteral("При автозагрузке включится радиостанция"));
         else
-            host.setN39(false, QStringLiteral("Станция выкл."),
-                        QStringLiteral("При автозагрузке радиостанция не включится"));
+            host.setPlayAtStartupAction(
+                false, QStringLiteral("Станция выкл."),
+                QStringLiteral("При автозагрузке радиостанция не включится"));
         if (s.AutoPlayStation < 0 || s.AutoPlayStation > 19) s.AutoRunStation = 0;
         if (s.MyString.isEmpty() || s.MyString.startsWith(productPrefix))
             s.MyString = defaultMyString(ctx);
@@ -448,30 +449,31 @@ void Readcfg(SettingsHost& host, TSettings& s, SettingsState& state, const ReadC
     }
 
     // 8. Final steps.
-    host.TMost();
+    host.applyAlwaysOnTop();
     host.setOuterHeight(s.Window == 0 ? 308 : 138);
     // The slider follows the file only until a station has played; afterwards moving it
     // would replace the volume the user set and lift a mute.
     if (host.nothingPlayedYet())
-        host.setTrackBar1(std::clamp(static_cast<int>(std::nearbyint(s.Volume * 100.0)), 0, 100));
-    host.setTrackBar4(-s.PreLoading);
-    host.SetRadioVolNum();
+        host.setRadioVolumeSlider(
+            std::clamp(static_cast<int>(std::nearbyint(s.Volume * 100.0)), 0, 100));
+    host.setBufferSlider(-s.PreLoading);
+    host.showRadioVolume();
     if (s.SaveHistoryCheck == 1) {
-        host.checkN23();
-        host.ReadPlayHistory();
+        host.checkKeepHistoryAction();
+        host.readHistory();
     }
     host.ReadOfFile();
-    host.ReadExWords();
-    host.ReadSilentWords();
-    Writecfg(host, s, state, ctx);
+    host.readHistoryExclusions();
+    host.readSilentWords();
+    writeSettings(host, s, state, ctx);
     if (s.PreLoading == 99) {
         host.enterFullBuffer();
-        host.setTrackBar4(-100);
+        host.setBufferSlider(-100);
     }
-    host.bufferHint();
+    host.updateBufferHint();
 }
 
-void UpdateSettings(SettingsHost& host, TSettings& s, SettingsState& state,
+void reloadSettings(SettingsHost& host, TSettings& s, SettingsState& state,
                     const ReadContext& ctx) {
     host.setReapplying(true);
     // A failed re-read must not leave the window believing it is still re-applying.
@@ -481,17 +483,17 @@ void UpdateSettings(SettingsHost& host, TSettings& s, SettingsState& state,
     } guard{host};
     if (s.SaveHistoryCheck == 0 && state.HistorySettingChanged) {
         host.clearHistoryMemo();
-        host.disableBitBtn1();
-        host.WritePlayHistory();
+        host.disableFavouriteButton();
+        host.writeHistory();
     }
-    Readcfg(host, s, state, ctx);
-    if (host.panel2Visible()) host.UpdateProxy();
-    host.CheckProxy();
-    host.CheckAutoRun();
-    host.passvis();
+    readSettings(host, s, state, ctx);
+    if (host.panel2Visible()) host.fillProxyPanel();
+    host.applyProxy();
+    host.syncAutostart();
+    host.refreshProxySummary();
     state.HistorySettingChanged = false;
-    host.SelectSpecType();
-    host.CheckBox1Click();
+    host.applySpectrumStyle();
+    host.switchSpectrumTextStyles();
     host.setReapplying(false);
-    if (state.FolderSwitched) host.restart();
+    if (state.FolderSwitched) host.restartProgram();
 }

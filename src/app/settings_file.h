@@ -1,19 +1,19 @@
 #pragma once
-// Settings.ini: the reader Readcfg, the writer Writecfg and the re-apply UpdateSettings.
+// Settings.ini: the reader readSettings, the writer writeSettings and the re-apply reloadSettings.
 //
 // The file is line-positional: line N always holds setting N, "Key=" + value (a few with a
 // fixed comment behind the value), Windows-1251, CR LF. The reader takes a fixed number of
 // characters at a fixed place and never searches for a key.
 //
 // The three operations know nothing of widgets: everything they need from the main window
-// and from other subsystems comes through SettingsHost, which TForm1 implements. Hooks of
+// and from other subsystems comes through SettingsHost, which MainWindow implements. Hooks of
 // subsystems that may not exist yet have empty default bodies, so a host overrides only
 // what it has.
 //
 // Use from the window: keep a SettingsState and a ReadContext (programReadContext(), or
 // one with ProgramVersion/WinVersion already computed) beside Settings; set
 // Settings.MyString = defaultMyString(ctx) and Settings.TypeOpenDialog =
-// defaultTypeOpenDialog(ctx) before the first Readcfg; catch SettingsIoError around it,
+// defaultTypeOpenDialog(ctx) before the first readSettings; catch SettingsIoError around it,
 // show e.message() in the standard error box and skip the rest of the creation.
 #include <QByteArray>
 #include <QPoint>
@@ -23,60 +23,64 @@
 #include "app/settings.h"
 #include "platform/codepage.h"
 
-// What Readcfg/Writecfg/UpdateSettings need from the window and the other subsystems.
+// What readSettings/writeSettings/reloadSettings need from the window and the other subsystems.
 class SettingsHost {
 public:
     virtual ~SettingsHost() = default;
 
     // ---- Window ----------------------------------------------------------------------
-    virtual QPoint windowPosition() const = 0;       // Left, Top written to the file
-    virtual void moveWindow(int left, int top) = 0;  // after line 2, no screen check
-    virtual void CenterWindow() {}                   // first start (window shell)
-    virtual void setOuterHeight(int height) = 0;     // 308 full, 138 compact
-    virtual void TMost() {}                          // apply Settings.TopMost
-    virtual void setTrackBar1(int position) = 0;     // radio volume slider 0..100
-    virtual void setTrackBar4(int position) = 0;     // buffer slider -100..0
+    virtual QPoint windowPosition() const = 0;            // Left, Top written to the file
+    virtual void moveWindow(int left, int top) = 0;       // after line 2, no screen check
+    virtual void moveToScreenCentre() {}                  // first start (window shell)
+    virtual void setOuterHeight(int height) = 0;          // 308 full, 138 compact
+    virtual void applyAlwaysOnTop() {}                    // apply Settings.TopMost
+    virtual void setRadioVolumeSlider(int position) = 0;  // radio volume slider 0..100
+    virtual void setBufferSlider(int position) = 0;       // buffer slider -100..0
 
     // ---- Menu items and captions -----------------------------------------------------
-    // N39: station on autostart.
-    virtual void setN39(bool checked, const QString& caption, const QString& hint) = 0;
-    virtual bool n52Checked() const = 0;  // N52: restart on lost signal
-    virtual void setN52Checked(bool checked) = 0;
-    virtual void checkFftItem(int quality) = 0;         // check N53..N56 for quality 0..3
-    virtual void checkN23() = 0;                        // history saving item
+    // playAtStartupAction: station on autostart.
+    virtual void setPlayAtStartupAction(bool checked, const QString& caption,
+                                        const QString& hint) = 0;
+    virtual bool restartOnSignalLoss()
+        const = 0;  // restartOnSignalLossAction: restart on lost signal
+    virtual void setRestartOnSignalLoss(bool checked) = 0;
+    virtual void checkFftItem(
+        int quality) = 0;  // check setSpectrumQualityHighAction..setSpectrumQualityLowAction for
+                           // quality 0..3
+    virtual void checkKeepHistoryAction() = 0;          // history saving item
     virtual void setSpectrumCaption(const QString&) {}  // caption text of the spectrum area
 
     // ---- Shared flags owned by the window --------------------------------------------
     // Set until the first station of the run is selected; the Volume line is applied only
     // while it is set.
     virtual bool nothingPlayedYet() const = 0;
-    // Set while UpdateSettings runs (the archive reader and the spectrum look at it).
+    // Set while reloadSettings runs (the archive reader and the spectrum look at it).
     virtual void setReapplying(bool on) = 0;
     // The radio volume the file keeps: the one playing now (while muted, the one from
     // before the mute). `stored` is Settings.Volume, the answer of a host without a radio.
     virtual float volumeToKeep(float stored) { return stored; }
 
     // ---- Hooks of other subsystems (no-ops until they exist) --------------------------
-    virtual void SetRadioVolNum() {}
-    virtual void bufferHint() {}
+    virtual void showRadioVolume() {}
+    virtual void updateBufferHint() {}
     virtual void enterFullBuffer() {}  // PreLoading 99: full-buffer state
-    virtual void ReadPlayHistory() {}
+    virtual void readHistory() {}
     virtual void ReadOfFile() {}
-    virtual void ReadExWords() {}
-    virtual void ReadSilentWords() {}
+    virtual void readHistoryExclusions() {}
+    virtual void readSilentWords() {}
 
-    // UpdateSettings only.
-    virtual void WritePlayHistory() {}
-    virtual void clearHistoryMemo() {}  // Memo2 down to its heading line
-    virtual void disableBitBtn1() {}
+    // reloadSettings only.
+    virtual void writeHistory() {}
+    virtual void clearHistoryMemo() {}  // historyList down to its heading line
+    virtual void disableFavouriteButton() {}
     virtual bool panel2Visible() const { return false; }  // proxy panel shown
-    virtual void UpdateProxy() {}
-    virtual void CheckProxy() {}
-    virtual void CheckAutoRun() {}
-    virtual void passvis() {}
-    virtual void SelectSpecType() {}
-    virtual void CheckBox1Click() {}
-    virtual void restart() {}
+    virtual void fillProxyPanel() {}
+    virtual void applyProxy() {}
+    virtual void syncAutostart() {}
+    virtual void refreshProxySummary() {}
+    virtual void applySpectrumStyle() {}
+    virtual void switchSpectrumTextStyles() {}
+    virtual void restartProgram() {}
 
     // ---- Password scrambling (proxy) -------------------------------------------------
     // Scrambles the in-memory 8-bit password into a wide text that may hold line feeds.
@@ -105,13 +109,13 @@ struct SettingsState {
     // Value part of the password line exactly as last read (or last written after a
     // password change): written back unchanged while the password was not edited.
     QByteArray PasswordProxyStored;
-    bool PasswordProxyChanged = false;   // set by the proxy editor; Writecfg clears it
+    bool PasswordProxyChanged = false;   // set by the proxy editor; writeSettings clears it
     bool FolderSwitched = false;         // a read moved to Documents; never cleared
-    bool HistorySettingChanged = false;  // set by the history item; UpdateSettings clears
+    bool HistorySettingChanged = false;  // set by the history item; reloadSettings clears
 };
 
 // The input-output error of a data folder or Settings.ini that cannot be created or
-// opened; what() is the system's text. Readcfg lets it reach its caller.
+// opened; what() is the system's text. readSettings lets it reach its caller.
 class SettingsIoError : public std::runtime_error {
 public:
     explicit SettingsIoError(const QString& message)
@@ -126,7 +130,7 @@ private:
 //   Portable != 0 and the binary's folder can be written: that folder;
 //   otherwise: Documents + "/Tembrola/".
 // An installed copy (binary in a folder it cannot write) thus keeps its data in Documents.
-QString DataFolder(const TSettings& settings, const ReadContext& ctx);
+QString dataFolder(const TSettings& settings, const ReadContext& ctx);
 // The two candidates.
 QString executableFolder(const ReadContext& ctx);     // ends with "/"
 QString documentsDataFolder(const ReadContext& ctx);  // Documents + "/Tembrola/"
@@ -137,8 +141,8 @@ QString defaultMyString(const ReadContext& ctx);
 // TypeOpenDialog's start value: 0 on "XP"/"2000", else 1.
 int defaultTypeOpenDialog(const ReadContext& ctx);
 
-// The 30 lines as Writecfg writes them (CR LF, Windows-1251). Left/Top come from
-// `position`; the password line from `state` (see Writecfg).
+// The 30 lines as writeSettings writes them (CR LF, Windows-1251). Left/Top come from
+// `position`; the password line from `state` (see writeSettings).
 QByteArray formatSettings(const TSettings& settings, const SettingsState& state, SettingsHost& host,
                           QPoint position);
 
@@ -147,15 +151,16 @@ QByteArray formatSettings(const TSettings& settings, const SettingsState& state,
 // it is (and with it the mute): the volume in force is the one the user set. Throws SettingsIoError
 // when the data folder or the file cannot be created or opened; values read before the error stay
 // in force.
-void Readcfg(SettingsHost& host, TSettings& settings, SettingsState& state, const ReadContext& ctx);
+void readSettings(SettingsHost& host, TSettings& settings, SettingsState& state,
+                  const ReadContext& ctx);
 
 // Writes the 30 lines from the current state. The new content replaces the old file
 // atomically, so a failed write leaves the previous file whole. Failures are silent;
 // the return value tells them for callers that care.
-bool Writecfg(SettingsHost& host, TSettings& settings, SettingsState& state,
-              const ReadContext& ctx);
+bool writeSettings(SettingsHost& host, TSettings& settings, SettingsState& state,
+                   const ReadContext& ctx);
 
 // Re-reads Settings.ini and applies it again (Ctrl+U, the history item). Ends with a
-// restart when the run's data folder is the Documents folder. Throws like Readcfg.
-void UpdateSettings(SettingsHost& host, TSettings& settings, SettingsState& state,
+// restart when the run's data folder is the Documents folder. Throws like readSettings.
+void reloadSettings(SettingsHost& host, TSettings& settings, SettingsState& state,
                     const ReadContext& ctx);

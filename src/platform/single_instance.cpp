@@ -69,7 +69,7 @@ void SingleInstance::release() {
     fd_ = -1;
 }
 
-bool SingleInstance::IsAnotherCopyRunning() {
+bool SingleInstance::isAnotherCopyRunning() {
     release();
     const QString path = instanceLockPath();
     if (path.isEmpty()) return false;

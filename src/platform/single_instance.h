@@ -20,7 +20,7 @@ public:
     // Takes the shared lock (kept until release()) and answers whether another copy holds
     // it. When the lock file cannot be made, or what is found in its place is not a plain
     // file of ours, the program runs as the only copy.
-    bool IsAnotherCopyRunning();
+    bool isAnotherCopyRunning();
     // Gives the lock back (at exit).
     void release();
     bool holding() const { return fd_ >= 0; }

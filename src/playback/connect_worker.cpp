@@ -2,14 +2,14 @@
 // until the network buffer holds the configured share, reads the station name from the
 // headers, hands over the first title, arms the metadata callback and starts playback.
 // Every control, timer and window value it changes is changed on the GUI thread through a
-// synchronous hand-over (GuiLink::call); StreamHandle, the stream kind and RadioVolume are
+// synchronous hand-over (GuiLink::call); streamHandle, the stream kind and radioVolume are
 // atomic and touched under the window's liveness lock (GuiLink::with).
 #include <QList>
 #include <atomic>
 #include <chrono>
 #include <thread>
 
-#include "app/tform1.h"
+#include "app/main_window.h"
 #include "playback/display_trace.h"
 #include "playback/gui_link.h"
 #include "playback/hooks.h"
@@ -35,17 +35,17 @@ QList<QByteArray> tagLines(const char* tags) {
 // The download-status callback of both opening calls (engine thread): the server's header
 // text arrives with a length of 0. Code 8 has no action of its own, so it is handed over
 // without waiting (the GUI thread may be waiting for this thread in a release).
-void DownloadStatus(const void* buffer, DWORD length, void*) {
+void onDownloadStatus(const void* buffer, DWORD length, void*) {
     if (!buffer || length != 0) return;
     auto link = NotifyWindow();
     if (!link) return;
     const QByteArray headers = tagLines(static_cast<const char*>(buffer)).join("\r\n");
-    link->post([headers](TForm1& f) { PlayerNotification(f, PN_Headers, 0, headers); });
+    link->post([headers](MainWindow& f) { PlayerNotification(f, PN_Headers, 0, headers); });
 }
 
 // The metadata callback (engine thread): reads the title of the current stream.
 void MetaSync(HSYNC, DWORD, DWORD, void*) {
-    if (auto link = NotifyWindow()) ReadStreamTitle(link, false);
+    if (auto link = NotifyWindow()) readStreamTitle(link, false);
 }
 
 std::atomic<int> g_workersRunning{0};
@@ -57,15 +57,15 @@ struct CountRunning {
 void ConnectWorker(std::shared_ptr<GuiLink> link, QByteArray url, quint64 generation) {
     const CountRunning running;
     auto notify = [&link](int code, long long value, const QByteArray& text = {}) {
-        return link->call([=](TForm1& f) { PlayerNotification(f, code, value, text); });
+        return link->call([=](MainWindow& f) { PlayerNotification(f, code, value, text); });
     };
     auto outputClosed = [&] { return link->outputGeneration.load() != generation; };
 
     // 1-2. Kind "flac"; free the current stream.
     HSTREAM old = 0;
-    if (!link->with([&](TForm1& f) {
+    if (!link->with([&](MainWindow& f) {
             f.setStreamKind(QStringLiteral("flac"));
-            old = f.StreamHandle.load();
+            old = f.streamHandle.load();
         }))
         return;
     BASS_StreamFree(old);
@@ -73,11 +73,11 @@ void ConnectWorker(std::shared_ptr<GuiLink> link, QByteArray url, quint64 genera
     if (!notify(PN_Connecting, 0)) return;
     // 4-5. FLAC first, then any format.
     const DWORD flags = BASS_STREAM_STATUS | BASS_STREAM_BLOCK | BASS_STREAM_AUTOFREE;
-    HSTREAM h = BASS_FLAC_StreamCreateURL(url.constData(), 0, flags, DownloadStatus, nullptr);
+    HSTREAM h = BASS_FLAC_StreamCreateURL(url.constData(), 0, flags, onDownloadStatus, nullptr);
     const bool flac = h != 0;
     int error = 0;
     if (!h && !outputClosed()) {
-        h = BASS_StreamCreateURL(url.constData(), 0, flags, DownloadStatus, nullptr);
+        h = BASS_StreamCreateURL(url.constData(), 0, flags, onDownloadStatus, nullptr);
         if (!h) error = BASS_ErrorGetCode();
     } else if (!h) {
         error = BASS_ErrorGetCode();
@@ -86,14 +86,14 @@ void ConnectWorker(std::shared_ptr<GuiLink> link, QByteArray url, quint64 genera
         // The output was released while the stream was opening (which aborted the open):
         // nothing to play and nothing to report; free the buttons again.
         if (h) BASS_StreamFree(h);
-        link->call([](TForm1& f) {
-            f.ConnectInProgress = false;
+        link->call([](MainWindow& f) {
+            f.connectInProgress = false;
             traceDisplay("Aborted", QString());
         });
         return;
     }
-    if (!link->with([&](TForm1& f) {
-            f.StreamHandle = h;
+    if (!link->with([&](MainWindow& f) {
+            f.streamHandle = h;
             if (!flac) f.setStreamKind(QStringLiteral("mp3"));
         })) {
         if (h) BASS_StreamFree(h);
@@ -101,9 +101,9 @@ void ConnectWorker(std::shared_ptr<GuiLink> link, QByteArray url, quint64 genera
     }
     // 6-7. The reconnection of an encoding switch is over; show the status line.
     link->EncodingReconnect = 0;
-    if (!link->call([](TForm1& f) {
-            bitratecalc(f);
-            BitCodInPanel(f);
+    if (!link->call([](MainWindow& f) {
+            updateBitrateAndStatus(f);
+            showStatusLine(f);
         }))
         return;
     // 8. Nothing could be opened.
@@ -123,7 +123,7 @@ void ConnectWorker(std::shared_ptr<GuiLink> link, QByteArray url, quint64 genera
             (end == 0 || buffered == kFailed) ? 0 : qMin<QWORD>(buffered * 100 / end, 100);
         if (q > progress) progress = q;
         unsigned preLoading = 0;
-        if (!link->call([&](TForm1& f) {
+        if (!link->call([&](MainWindow& f) {
                 PlayerNotification(f, PN_Buffering, static_cast<long long>(progress), {});
                 preLoading = static_cast<unsigned>(f.Settings.PreLoading);
             }))
@@ -138,12 +138,12 @@ void ConnectWorker(std::shared_ptr<GuiLink> link, QByteArray url, quint64 genera
     }
     // 10. Buffering complete: the station's name, the playing look, play time.
     if (complete) {
-        if (!link->call([](TForm1& f) {
-                setStationDisplay(f, f.StationName);
+        if (!link->call([](MainWindow& f) {
+                setStationDisplay(f, f.stationName);
                 startTrayAnimation(f);
-                if (f.BitBtn1) f.BitBtn1->setEnabled(true);
-                if (f.Timer6) f.Timer6->start();
-                if (f.TrackBar1) f.RadioVolume = f.TrackBar1->value() / 100.0f;
+                if (f.favouriteButton) f.favouriteButton->setEnabled(true);
+                if (f.playTimeTick) f.playTimeTick->start();
+                if (f.radioVolumeSlider) f.radioVolume = f.radioVolumeSlider->value() / 100.0f;
             }))
             return;
         BASS_ChannelSetAttribute(h, BASS_ATTRIB_VOL, 0.0f);
@@ -155,31 +155,31 @@ void ConnectWorker(std::shared_ptr<GuiLink> link, QByteArray url, quint64 genera
         if (line.startsWith("icy-name:") && !notify(PN_StationName, 0, line.mid(9))) return;
     }
     // 12-13. The first title, then every metadata change.
-    ReadStreamTitle(link, true);
+    readStreamTitle(link, true);
     BASS_ChannelSetSync(h, BASS_SYNC_META, 0, MetaSync, nullptr);
     // 14-15. Note caption of the spectrum, spectrum area.
-    if (!link->call([](TForm1& f) {
-            if (f.Settings.RandInfo == 4 && f.Timer5) f.Timer5->start();
-            if (f.PaintBox1) f.PaintBox1->setEnabled(true);
+    if (!link->call([](MainWindow& f) {
+            if (f.Settings.RandInfo == 4 && f.noteCaptionShuffle) f.noteCaptionShuffle->start();
+            if (f.spectrumBox) f.spectrumBox->setEnabled(true);
         }))
         return;
     // 16-17. Slide up to the radio volume and play.
     float volume = 0.0f;
-    link->with([&](TForm1& f) { volume = f.RadioVolume.load(); });
+    link->with([&](MainWindow& f) { volume = f.radioVolume.load(); });
     BASS_ChannelSlideAttribute(h, BASS_ATTRIB_VOL, volume, 300);
     BASS_ChannelPlay(h, 0);
     // 18-20. Bitrate check on; the buttons are free again; idle display when buffering
     // never completed or the radio was stopped meanwhile.
-    link->call([](TForm1& f) {
-        if (f.Timer9) f.Timer9->start();
-        f.ConnectInProgress = false;
+    link->call([](MainWindow& f) {
+        if (f.bitrateCheck) f.bitrateCheck->start();
+        f.connectInProgress = false;
         PlaybackState& s = pb(f);
         s.EncodingSwitchedTitle = false;
         s.EncodingSwitchedStation = false;
         if (!s.trayAnimating()) {
-            SilentFix(f);
-            f.SetExit();
-            if (f.Timer5) f.Timer5->stop();
+            showIdleDisplay(f);
+            f.switchToExitCommand();
+            if (f.noteCaptionShuffle) f.noteCaptionShuffle->stop();
         }
         bufferingFollowUp(f);
         traceDisplay("Playing", QString());
@@ -191,35 +191,35 @@ int connectWorkersRunning() {
     return g_workersRunning.load();
 }
 
-void ReadStreamTitle(const std::shared_ptr<GuiLink>& link, bool wait) {
+void readStreamTitle(const std::shared_ptr<GuiLink>& link, bool wait) {
     HSTREAM h = 0;
-    if (!link->with([&](TForm1& f) { h = f.StreamHandle.load(); })) return;
+    if (!link->with([&](MainWindow& f) { h = f.streamHandle.load(); })) return;
     const std::optional<std::string> meta = tembrolaChannelTags(h, BASS_TAG_META);
     if (!meta) return;
     const std::optional<QByteArray> title = cutStreamTitle(QByteArray(meta->c_str()));
     if (!title) return;
-    auto work = [t = *title](TForm1& f) { PlayerNotification(f, PN_Title, 0, t); };
+    auto work = [t = *title](MainWindow& f) { PlayerNotification(f, PN_Title, 0, t); };
     if (wait)
         link->call(work);
     else
         link->postLatest(work);
 }
 
-void startConnectWorker(TForm1& f, const QByteArray& url) {
+void startConnectWorker(MainWindow& f, const QByteArray& url) {
     PlaybackState& s = pb(f);
     std::thread(ConnectWorker, s.link, url, s.link->outputGeneration.load()).detach();
 }
 
-void SelectWave(TForm1& f) {
-    if (!f.OutputActive && !bassactivate(f)) return;
+void connectSelectedStation(MainWindow& f) {
+    if (!f.outputActive && !openAudioOutput(f)) return;
     stopTrayAnimation(f);
     QByteArray url;
-    if (f.ActiveStation == 4) {
+    if (f.activeStation == 4) {
         const std::optional<QByteArray> link = hook::ArchiveLinkToPlay(f);
         if (!link) return;  // the archive reader starts the connection itself
         url = *link;
-    } else if (f.ActiveStation >= 0 && f.ActiveStation < 20) {
-        url = pb(f).StationTable[static_cast<size_t>(f.ActiveStation)].url;
+    } else if (f.activeStation >= 0 && f.activeStation < 20) {
+        url = pb(f).StationTable[static_cast<size_t>(f.activeStation)].url;
     }
     startConnectWorker(f, url);
 }

@@ -3,7 +3,7 @@
 #include <QMetaObject>
 #include <condition_variable>
 
-#include "app/tform1.h"
+#include "app/main_window.h"
 
 namespace {
 // Wakes the waiting sender when the last copy of the handed-over work is destroyed:
@@ -31,7 +31,7 @@ std::mutex g_handoffMutex;
 std::shared_ptr<GuiLink> g_notify;
 }  // namespace
 
-GuiLink::GuiLink(TForm1* form) : form_(form), guiThread_(form->thread()) {}
+GuiLink::GuiLink(MainWindow* form) : form_(form), guiThread_(form->thread()) {}
 
 void GuiLink::detach() {
     std::lock_guard lock(mutex_);
@@ -43,14 +43,14 @@ bool GuiLink::alive() const {
     return form_ != nullptr;
 }
 
-bool GuiLink::call(std::function<void(TForm1&)> work) {
+bool GuiLink::call(std::function<void(MainWindow&)> work) {
     return send(std::move(work), true);
 }
-bool GuiLink::post(std::function<void(TForm1&)> work) {
+bool GuiLink::post(std::function<void(MainWindow&)> work) {
     return send(std::move(work), false);
 }
 
-bool GuiLink::postLatest(std::function<void(TForm1&)> work) {
+bool GuiLink::postLatest(std::function<void(MainWindow&)> work) {
     {
         std::lock_guard lock(latestMutex_);
         latest_ = std::move(work);
@@ -64,7 +64,7 @@ bool GuiLink::postLatest(std::function<void(TForm1&)> work) {
         ~Slot() { take(); }
         Slot(const Slot&) = delete;
         Slot& operator=(const Slot&) = delete;
-        std::function<void(TForm1&)> take() {
+        std::function<void(MainWindow&)> take() {
             std::lock_guard lock(link->latestMutex_);
             link->latestQueued_ = false;
             auto w = std::move(link->latest_);
@@ -75,16 +75,16 @@ bool GuiLink::postLatest(std::function<void(TForm1&)> work) {
     };
     auto slot = std::make_shared<Slot>(shared_from_this());
     return send(
-        [slot](TForm1& f) {
+        [slot](MainWindow& f) {
             if (auto w = slot->take()) w(f);
         },
         false);
 }
 
-bool GuiLink::send(std::function<void(TForm1&)> work, bool wait) {
+bool GuiLink::send(std::function<void(MainWindow&)> work, bool wait) {
     if (QThread::currentThread() == guiThread_) {
         // Already on the GUI thread (never the case for workers): run in place.
-        TForm1* f = nullptr;
+        MainWindow* f = nullptr;
         {
             std::lock_guard lock(mutex_);
             f = form_;
@@ -98,7 +98,7 @@ bool GuiLink::send(std::function<void(TForm1&)> work, bool wait) {
         auto wake = std::make_shared<WakeOnDestroy>(waiter);
         std::lock_guard lock(mutex_);
         if (!form_) return false;
-        TForm1* f = form_;
+        MainWindow* f = form_;
         auto self = shared_from_this();
         // The hand-over mutex makes the copy of the work into the event visible to race
         // checkers, which do not see the event queue's own locking.

@@ -9,7 +9,7 @@
 // be waiting for those threads inside a stream or output release.
 //
 // with() runs a short piece of work on the calling thread while the window is kept
-// alive; only the atomic shared values (StreamHandle, RadioVolume, stream kind) are
+// alive; only the atomic shared values (streamHandle, radioVolume, stream kind) are
 // touched that way.
 #include <QPointer>
 #include <QThread>
@@ -18,19 +18,19 @@
 #include <memory>
 #include <mutex>
 
-class TForm1;
+class MainWindow;
 
 class GuiLink : public std::enable_shared_from_this<GuiLink> {
 public:
-    explicit GuiLink(TForm1* form);
+    explicit GuiLink(MainWindow* form);
 
-    bool call(std::function<void(TForm1&)> work);
-    bool post(std::function<void(TForm1&)> work);
+    bool call(std::function<void(MainWindow&)> work);
+    bool post(std::function<void(MainWindow&)> work);
     // post() for work of which only the newest counts (the current title): while work handed
     // over this way waits in the GUI queue, newer work replaces it instead of queueing
     // behind it, so a stream that changes its title faster than the window can follow
     // leaves one waiting hand-over, not thousands.
-    bool postLatest(std::function<void(TForm1&)> work);
+    bool postLatest(std::function<void(MainWindow&)> work);
     template <class F>
     bool with(F&& work) {
         std::lock_guard lock(mutex_);
@@ -48,12 +48,12 @@ public:
     std::atomic<int> EncodingReconnect{0};
 
 private:
-    bool send(std::function<void(TForm1&)> work, bool wait);
+    bool send(std::function<void(MainWindow&)> work, bool wait);
     mutable std::mutex mutex_;
     std::mutex latestMutex_;
-    std::function<void(TForm1&)> latest_;  // postLatest() work not yet run
-    bool latestQueued_ = false;            // a hand-over of latest_ waits in the GUI queue
-    TForm1* form_;
+    std::function<void(MainWindow&)> latest_;  // postLatest() work not yet run
+    bool latestQueued_ = false;                // a hand-over of latest_ waits in the GUI queue
+    MainWindow* form_;
     QThread* guiThread_;
 };
 

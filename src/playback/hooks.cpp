@@ -1,6 +1,6 @@
 #include "playback/hooks.h"
 
-#include "app/tform1.h"
+#include "app/main_window.h"
 #include "playback/playback.h"
 
 PlaybackHooks& hooks() {
@@ -9,40 +9,40 @@ PlaybackHooks& hooks() {
 }
 
 namespace hook {
-bool RecordTitle(TForm1& f, const QString& station) {
+bool RecordTitle(MainWindow& f, const QString& station) {
     // Without repeat detection and history nothing is recorded.
     return hooks().RecordTitle ? hooks().RecordTitle(f, station) : false;
 }
-bool IsExcludedTitle(TForm1& f) {
+bool IsExcludedTitle(MainWindow& f) {
     if (hooks().IsExcludedTitle) return hooks().IsExcludedTitle(f);
     // Without the exclusion list: only a blank title or "-" counts as excluded.
-    QString t = f.TrackTitle;
+    QString t = f.trackTitle;
     while (!t.isEmpty() && t.front() <= QChar(' ')) t.remove(0, 1);
     while (!t.isEmpty() && t.back() <= QChar(' ')) t.chop(1);
     f.IsExcludedTitle = t.isEmpty() || t == QStringLiteral("-");
     return f.IsExcludedTitle;
 }
-void checkreklama(TForm1& f) {
-    if (hooks().checkreklama) hooks().checkreklama(f);
+void applyAutoMute(MainWindow& f) {
+    if (hooks().applyAutoMute) hooks().applyAutoMute(f);
 }
-void n7EnableT(TForm1& f) {
-    if (hooks().n7EnableT) return hooks().n7EnableT(f);
-    if (f.N[7]) {
-        f.N[7]->setEnabled(true);
-        f.setMenuImage(f.N[7], 14);
+void enableCopyTitle(MainWindow& f) {
+    if (hooks().enableCopyTitle) return hooks().enableCopyTitle(f);
+    if (f.copyTitleAction) {
+        f.copyTitleAction->setEnabled(true);
+        f.setMenuImage(f.copyTitleAction, 14);
     }
 }
-void n7EnableF(TForm1& f) {
-    if (hooks().n7EnableF) return hooks().n7EnableF(f);
-    if (f.N[7]) {
-        f.N[7]->setEnabled(false);
-        f.setMenuImage(f.N[7], 13);
+void disableCopyTitle(MainWindow& f) {
+    if (hooks().disableCopyTitle) return hooks().disableCopyTitle(f);
+    if (f.copyTitleAction) {
+        f.copyTitleAction->setEnabled(false);
+        f.setMenuImage(f.copyTitleAction, 13);
     }
 }
-void CheckProxy(TForm1& f) {
-    if (hooks().CheckProxy) hooks().CheckProxy(f);
+void applyProxy(MainWindow& f) {
+    if (hooks().applyProxy) hooks().applyProxy(f);
 }
-std::optional<QByteArray> ArchiveLinkToPlay(TForm1& f) {
+std::optional<QByteArray> ArchiveLinkToPlay(MainWindow& f) {
     if (hooks().ArchiveLinkToPlay) return hooks().ArchiveLinkToPlay(f);
     // Without the archive the row's own link is tried (it fails with an error box).
     return pb(f).StationTable[4].url;

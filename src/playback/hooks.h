@@ -7,24 +7,24 @@
 #include <functional>
 #include <optional>
 
-class TForm1;
+class MainWindow;
 
 struct PlaybackHooks {
-    // Repeat detection and history for the title now in TrackTitle, shown with the station
+    // Repeat detection and history for the title now in trackTitle, shown with the station
     // text `station`: true when it was recorded as a new entry (the play time restarts).
-    std::function<bool(TForm1&, const QString& station)> RecordTitle;
-    // The current TrackTitle holds an exclusion word, or is blank or "-".
-    std::function<bool(TForm1&)> IsExcludedTitle;
+    std::function<bool(MainWindow&, const QString& station)> RecordTitle;
+    // The current trackTitle holds an exclusion word, or is blank or "-".
+    std::function<bool(MainWindow&)> IsExcludedTitle;
     // Advertisement auto-mute check after a title or while buffering is shown.
-    std::function<void(TForm1&)> checkreklama;
-    // Enables / disables the copy command N7 before PopupMenu1 opens.
-    std::function<void(TForm1&)> n7EnableT;
-    std::function<void(TForm1&)> n7EnableF;
+    std::function<void(MainWindow&)> applyAutoMute;
+    // Enables / disables the copy command copyTitleAction before mainMenu opens.
+    std::function<void(MainWindow&)> enableCopyTitle;
+    std::function<void(MainWindow&)> disableCopyTitle;
     // Hands the proxy setting to the engine (BASS_CONFIG_NET_PROXY).
-    std::function<void(TForm1&)> CheckProxy;
+    std::function<void(MainWindow&)> applyProxy;
     // The archive button "URLBox": the link to play, or nullopt when the archive reader
     // has to run first (it then starts the connection itself through startConnectWorker).
-    std::function<std::optional<QByteArray>(TForm1&)> ArchiveLinkToPlay;
+    std::function<std::optional<QByteArray>(MainWindow&)> ArchiveLinkToPlay;
 };
 
 // The installed operations; fields left empty fall back to the defaults.
@@ -32,11 +32,11 @@ PlaybackHooks& hooks();
 
 // Callers use these: the installed hook, or the default.
 namespace hook {
-bool RecordTitle(TForm1& f, const QString& station);
-bool IsExcludedTitle(TForm1& f);
-void checkreklama(TForm1& f);
-void n7EnableT(TForm1& f);
-void n7EnableF(TForm1& f);
-void CheckProxy(TForm1& f);
-std::optional<QByteArray> ArchiveLinkToPlay(TForm1& f);
+bool RecordTitle(MainWindow& f, const QString& station);
+bool IsExcludedTitle(MainWindow& f);
+void applyAutoMute(MainWindow& f);
+void enableCopyTitle(MainWindow& f);
+void disableCopyTitle(MainWindow& f);
+void applyProxy(MainWindow& f);
+std::optional<QByteArray> ArchiveLinkToPlay(MainWindow& f);
 }  // namespace hook

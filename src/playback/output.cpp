@@ -2,14 +2,14 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
-#include "app/tform1.h"
+#include "app/main_window.h"
 #include "playback/display_trace.h"
 #include "playback/gui_link.h"
 #include "playback/hooks.h"
 #include "playback/hotkey_x11.h"
 #include "playback/playback.h"
 
-void ShowAudioError(TForm1& f, const QString& text) {
+void showAudioError(MainWindow& f, const QString& text) {
     const QString message =
         text + "\r\n" + "(error code: " + QString::number(BASS_ErrorGetCode()) + ")";
     QMessageBox box(QMessageBox::NoIcon, QString(), message, QMessageBox::Ok, &f);
@@ -28,7 +28,7 @@ void endWithoutSound() {
 }
 }  // namespace
 
-bool bassactivate(TForm1& f) {
+bool openAudioOutput(MainWindow& f) {
     PlaybackState& s = pb(f);
     setNotifyWindow(s.link);
     if ((BASS_GetVersion() >> 16) != BASSVERSION) {
@@ -46,51 +46,51 @@ bool bassactivate(TForm1& f) {
         }
     }
     if (!opened) {
-        ShowAudioError(f, QStringLiteral("Звуковое устройство не обнаружено"));
+        showAudioError(f, QStringLiteral("Звуковое устройство не обнаружено"));
         endWithoutSound();
         return false;
     }
     BASS_SetConfig(BASS_CONFIG_NET_PLAYLIST, 1);
     BASS_SetConfig(BASS_CONFIG_NET_PREBUF, 0);
-    if (f.Timer1) f.Timer1->start();
-    if (f.Timer4) f.Timer4->start();
+    if (f.systemVolumePoll) f.systemVolumePoll->start();
+    if (f.spectrumFrame) f.spectrumFrame->start();
     if (f.WinVersion != QLatin1String("XP") && f.WinVersion != QLatin1String("2000")) {
-        if (f.TrackBar2) f.TrackBar2->setEnabled(true);
-        if (f.Label2) f.Label2->setEnabled(true);
-        if (f.Label8) f.Label8->setVisible(true);
+        if (f.systemVolumeSlider) f.systemVolumeSlider->setEnabled(true);
+        if (f.systemVolumeNumber) f.systemVolumeNumber->setEnabled(true);
+        if (f.systemVolumeNumberShadow) f.systemVolumeNumberShadow->setVisible(true);
     }
-    hook::CheckProxy(f);
-    f.OutputActive = true;
+    hook::applyProxy(f);
+    f.outputActive = true;
     // Global Alt+M; a failure to grab is silent.
-    TForm1* form = &f;
-    s.hotKey = std::make_unique<HotKeyGrab>([form] { GlobalMute(*form); });
+    MainWindow* form = &f;
+    s.hotKey = std::make_unique<HotKeyGrab>([form] { onGlobalMuteKey(*form); });
     traceDisplay("Output", "open");
     return true;
 }
 
-void bassdeactivate(TForm1& f) {
+void closeAudioOutput(MainWindow& f) {
     PlaybackState& s = pb(f);
-    for (QTimer* t : {f.Timer1, f.Timer4, f.Timer7, f.Timer9})
+    for (QTimer* t : {f.systemVolumePoll, f.spectrumFrame, f.outputReleaseDelay, f.bitrateCheck})
         if (t) t->stop();
-    if (f.TrackBar2) f.TrackBar2->setEnabled(false);
+    if (f.systemVolumeSlider) f.systemVolumeSlider->setEnabled(false);
     // A worker still connecting sees the new generation and ends quietly; the release
     // below aborts its open.
     ++s.link->outputGeneration;
     BASS_Free();
-    const bool wasOpen = f.OutputActive;
-    f.OutputActive = false;
-    if (f.Label2) f.Label2->setEnabled(false);
-    if (f.Label8) f.Label8->setVisible(false);
+    const bool wasOpen = f.outputActive;
+    f.outputActive = false;
+    if (f.systemVolumeNumber) f.systemVolumeNumber->setEnabled(false);
+    if (f.systemVolumeNumberShadow) f.systemVolumeNumberShadow->setVisible(false);
     s.hotKey.reset();
     if (wasOpen) traceDisplay("Output", "closed");
 }
 
-void Timer7Timer(TForm1& f) {
-    if (f.Timer7) f.Timer7->stop();
-    bassdeactivate(f);
+void onOutputReleaseDelayTimeout(MainWindow& f) {
+    if (f.outputReleaseDelay) f.outputReleaseDelay->stop();
+    closeAudioOutput(f);
 }
 
-void GlobalMute(TForm1& f) {
+void onGlobalMuteKey(MainWindow& f) {
     traceDisplay("HotKey", "Alt+M");
-    N9Click(f);
+    toggleMute(f);
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/tform1.h"
+#include "app/main_window.h"
 #include "playback/playback.h"
 #include "playback/volume_curves.h"
 
@@ -14,164 +14,164 @@ int truncPercent(float v) {
 }
 
 // The mute button's normal picture.
-void showPicture(TForm1& f) {
-    if (f.Image2) f.Image2->setPixmap(f.Image3Picture);
+void showPicture(MainWindow& f) {
+    if (f.muteButton) f.muteButton->setPixmap(f.muteNormalPicture);
 }
-bool imageShown(TForm1& f) {
-    return f.Image2 && !f.Image2->pixmap().isNull();
+bool imageShown(MainWindow& f) {
+    return f.muteButton && !f.muteButton->pixmap().isNull();
 }
 
-void setMuteItem(TForm1& f, bool muted) {
-    QAction* n9 = f.N[9];
+void setMuteItem(MainWindow& f, bool muted) {
+    QAction* n9 = f.toggleMuteAction;
     if (!n9) return;
     n9->setText(muted ? QStringLiteral("MUTE OFF") : QStringLiteral("MUTE ON"));
     const int image = muted ? 7 : 6;
-    if (f.ImageList2.size() > image) n9->setIcon(f.ImageList2[image]);
+    if (f.menuIcons.size() > image) n9->setIcon(f.menuIcons[image]);
 }
 }  // namespace
 
-void TrackBar1Change(TForm1& f) {
-    if (!f.TrackBar1) return;
+void onRadioVolumeSliderChanged(MainWindow& f) {
+    if (!f.radioVolumeSlider) return;
     PlaybackState& s = pb(f);
-    f.RadioVolume = f.TrackBar1->value() / 100.0f;
-    SetRadioVolNum(f);
+    f.radioVolume = f.radioVolumeSlider->value() / 100.0f;
+    showRadioVolume(f);
     DWORD time = 1;
-    if (f.AutoMuted || f.UnmuteAtOnce) {
-        time = static_cast<DWORD>(qMax(1, f.AutoMuted ? f.Settings.FadeOut : f.Settings.FadeIn));
-        f.UnmuteAtOnce = 0;
+    if (f.autoMuted || f.unmuteAtOnce) {
+        time = static_cast<DWORD>(qMax(1, f.autoMuted ? f.Settings.FadeOut : f.Settings.FadeIn));
+        f.unmuteAtOnce = 0;
     }
-    BASS_ChannelSlideAttribute(f.StreamHandle.load(), BASS_ATTRIB_VOL, f.RadioVolume.load(), time);
-    if (f.Muted == 1) {
-        f.Muted = 0;
-        f.AutoMuted = 0;
+    BASS_ChannelSlideAttribute(f.streamHandle.load(), BASS_ATTRIB_VOL, f.radioVolume.load(), time);
+    if (f.muted == 1) {
+        f.muted = 0;
+        f.autoMuted = 0;
         setMuteItem(f, false);
         s.SavedVolume = 0.0f;
-        if (f.Timer2) f.Timer2->stop();
+        if (f.muteBlink) f.muteBlink->stop();
         if (!imageShown(f)) showPicture(f);
     }
 }
 
-void SetRadioVolNum(TForm1& f) {
-    const int v = radioVolumeNumber(f.RadioVolume.load());
-    if (f.TrackBar1 && (v == 0 || v == 100)) f.TrackBar1->setValue(v);
-    if (f.Label1) f.Label1->setText(QString::number(v));
-    if (f.Label7) f.Label7->setText(QString::number(v));
+void showRadioVolume(MainWindow& f) {
+    const int v = radioVolumeNumber(f.radioVolume.load());
+    if (f.radioVolumeSlider && (v == 0 || v == 100)) f.radioVolumeSlider->setValue(v);
+    if (f.radioVolumeNumber) f.radioVolumeNumber->setText(QString::number(v));
+    if (f.radioVolumeNumberShadow) f.radioVolumeNumberShadow->setText(QString::number(v));
 }
 
-void muteOn(TForm1& f) {
+void switchMuteState(MainWindow& f) {
     PlaybackState& s = pb(f);
-    if (!f.Muted) {
-        s.SavedVolume = f.RadioVolume.load();
-        if (f.TrackBar1) f.TrackBar1->setValue(0);
-        f.Muted = 1;
+    if (!f.muted) {
+        s.SavedVolume = f.radioVolume.load();
+        if (f.radioVolumeSlider) f.radioVolumeSlider->setValue(0);
+        f.muted = 1;
         setMuteItem(f, true);
     } else {
-        f.RadioVolume = s.SavedVolume;
-        if (f.UnmuteAtOnce) {
-            if (f.TrackBar1) f.TrackBar1->setValue(truncPercent(s.SavedVolume));
+        f.radioVolume = s.SavedVolume;
+        if (f.unmuteAtOnce) {
+            if (f.radioVolumeSlider) f.radioVolumeSlider->setValue(truncPercent(s.SavedVolume));
         } else {
-            muteOff(f);
+            startStepwiseFadeIn(f);
         }
-        f.Muted = 0;
+        f.muted = 0;
         setMuteItem(f, false);
-        if (f.Timer2) f.Timer2->stop();
-        f.AutoMuted = 0;
+        if (f.muteBlink) f.muteBlink->stop();
+        f.autoMuted = 0;
     }
 }
 
-void muteOff(TForm1& f) {
+void startStepwiseFadeIn(MainWindow& f) {
     PlaybackState& s = pb(f);
-    s.FadeTarget = truncPercent(f.RadioVolume.load());
+    s.FadeTarget = truncPercent(f.radioVolume.load());
     s.FadeStep = fadeStep(s.SystemVolume);
-    if (f.Timer3) f.Timer3->start();
+    if (f.fadeStep) f.fadeStep->start();
 }
 
-void Timer3Timer(TForm1& f) {
+void onFadeStepTimeout(MainWindow& f) {
     PlaybackState& s = pb(f);
     s.FadePosition += s.FadeStep;
     if (s.FadePosition <= s.FadeTarget) {
-        if (f.TrackBar1) f.TrackBar1->setValue(s.FadePosition);
+        if (f.radioVolumeSlider) f.radioVolumeSlider->setValue(s.FadePosition);
     } else {
-        if (f.TrackBar1) f.TrackBar1->setValue(s.FadeTarget);
-        if (f.Timer3) f.Timer3->stop();
+        if (f.radioVolumeSlider) f.radioVolumeSlider->setValue(s.FadeTarget);
+        if (f.fadeStep) f.fadeStep->stop();
         s.FadePosition = 0;
     }
 }
 
-void N9Click(TForm1& f) {
-    if (f.Muted == 1)
+void toggleMute(MainWindow& f) {
+    if (f.muted == 1)
         showPicture(f);
-    else if (f.Timer2)
-        f.Timer2->start();
-    muteOn(f);
+    else if (f.muteBlink)
+        f.muteBlink->start();
+    switchMuteState(f);
 }
 
-void Timer2Timer(TForm1& f) {
-    if (!f.Image2) return;
+void onMuteBlinkTimeout(MainWindow& f) {
+    if (!f.muteButton) return;
     if (imageShown(f))
-        f.Image2->setPixmap(QPixmap());
+        f.muteButton->setPixmap(QPixmap());
     else
         showPicture(f);
 }
 
-void Label1Click(TForm1& f) {
-    f.RadioVolume = 1.0f;
-    pb(f).FadePosition = f.TrackBar1 ? f.TrackBar1->value() : 0;
-    muteOff(f);
+void Label1Click(MainWindow& f) {
+    f.radioVolume = 1.0f;
+    pb(f).FadePosition = f.radioVolumeSlider ? f.radioVolumeSlider->value() : 0;
+    startStepwiseFadeIn(f);
 }
 
-void Label2Click(TForm1& f) {
-    if (f.TrackBar2) f.TrackBar2->setValue(33);
+void Label2Click(MainWindow& f) {
+    if (f.systemVolumeSlider) f.systemVolumeSlider->setValue(33);
 }
 
-void Timer1Timer(TForm1& f) {
-    if (f.TrackBar2 && f.TrackBar2->underMouse()) return;
-    GetSystemVolume(f);
+void onSystemVolumePollTimeout(MainWindow& f) {
+    if (f.systemVolumeSlider && f.systemVolumeSlider->underMouse()) return;
+    readSystemVolume(f);
 }
 
-void GetSystemVolume(TForm1& f) {
+void readSystemVolume(MainWindow& f) {
     const float level = BASS_GetVolume();
     if (level < 0.0f) return;  // unreadable this tick: leave the slider alone
     PlaybackState& s = pb(f);
     s.SystemVolume = curveFromSystemLevel(std::min(level, 1.0f));
-    if (!f.TrackBar2) return;
+    if (!f.systemVolumeSlider) return;
     // The slider follows the computer's level; that is no request to change the level.
     s.FollowingSystemVolume = true;
-    f.TrackBar2->setValue(positionFromCurve(s.SystemVolume));
+    f.systemVolumeSlider->setValue(positionFromCurve(s.SystemVolume));
     s.FollowingSystemVolume = false;
 }
 
-void TrackBar2Change(TForm1& f) {
-    if (!f.TrackBar2) return;
+void onSystemVolumeSliderChanged(MainWindow& f) {
+    if (!f.systemVolumeSlider) return;
     PlaybackState& s = pb(f);
-    s.SystemVolume = systemLevelFromPosition(f.TrackBar2->value());
-    SetSystemVolNum(f);
+    s.SystemVolume = systemLevelFromPosition(f.systemVolumeSlider->value());
+    showSystemVolume(f);
     // Only the user changes the computer's volume: a slider that merely shows the level
     // read from the system (snapped to its steps) never writes it back.
-    if (!s.FollowingSystemVolume) SetSystemVolume(f);
+    if (!s.FollowingSystemVolume) applySystemVolume(f);
 }
 
-void SetSystemVolNum(TForm1& f) {
-    if (!f.TrackBar2) return;
-    const int v = f.TrackBar2->value();
-    if (v == 0 || v == 100) f.TrackBar2->setValue(v);
-    if (f.Label2) f.Label2->setText(QString::number(v));
-    if (f.Label8) f.Label8->setText(QString::number(v));
+void showSystemVolume(MainWindow& f) {
+    if (!f.systemVolumeSlider) return;
+    const int v = f.systemVolumeSlider->value();
+    if (v == 0 || v == 100) f.systemVolumeSlider->setValue(v);
+    if (f.systemVolumeNumber) f.systemVolumeNumber->setText(QString::number(v));
+    if (f.systemVolumeNumberShadow) f.systemVolumeNumberShadow->setText(QString::number(v));
 }
 
-void SetSystemVolume(TForm1& f) {
+void applySystemVolume(MainWindow& f) {
     // The device level is only handed over while the output is open: the slider is
     // disabled before, and a position set while the window is built must not change the
     // computer's volume.
-    if (f.OutputActive) BASS_SetVolume(pb(f).SystemVolume);
+    if (f.outputActive) BASS_SetVolume(pb(f).SystemVolume);
 }
 
-float TForm1::volumeToKeep(float stored) {
+float MainWindow::volumeToKeep(float stored) {
     // Until the volume handlers are connected the slider has not taken the setting over.
     if (!pb(*this).installed) return stored;
     PlaybackState& s = pb(*this);
-    if (Muted) return s.SavedVolume;
+    if (muted) return s.SavedVolume;
     // A fade-in after an un-mute is on its way to the volume the user had.
-    if (Timer3 && Timer3->isActive()) return s.FadeTarget / 100.0f;
-    return RadioVolume.load();
+    if (fadeStep && fadeStep->isActive()) return s.FadeTarget / 100.0f;
+    return radioVolume.load();
 }

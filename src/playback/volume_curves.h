@@ -8,7 +8,7 @@ float systemLevelFromPosition(int position);
 float curveFromSystemLevel(float level);
 // Slider position for a value on the slider's scale: value * 100 rounded half to even.
 int positionFromCurve(float curve);
-// Radio volume number for RadioVolume 0..1: * 100 rounded half to even.
+// Radio volume number for radioVolume 0..1: * 100 rounded half to even.
 int radioVolumeNumber(float radioVolume);
 // Fade-in step in percent per tick: 4 / SystemVolume truncated; 100 when SystemVolume is 0.
 int fadeStep(float systemVolume);

@@ -19,15 +19,15 @@
 using namespace spectrum;
 
 SpectrumAnalyser::SpectrumAnalyser(const SpectrumParts& parts, QObject* parent)
-    : QObject(parent), p_(parts), box_(parts.PaintBox1) {
-    Q_ASSERT(p_.PaintBox1 && p_.CheckBox1 && p_.Timer4 && p_.Timer5 && p_.Settings);
-    const QWidget* window = p_.MainWindow ? p_.MainWindow : p_.PaintBox1;
+    : QObject(parent), p_(parts), box_(parts.spectrumBox) {
+    Q_ASSERT(p_.spectrumBox && p_.spectrumFrame && p_.noteCaptionShuffle && p_.Settings);
+    const QWidget* window = p_.MainWindow ? p_.MainWindow : p_.spectrumBox;
     font_ = window->font();
     windowColour_ = window->palette().color(QPalette::Window);
     activeColour_ = QColor::fromRgb(kActiveRgb);
 
     // SpectrumBitmap: as large as the paint box, filled with the window colour.
-    QSize size = p_.PaintBox1->size();
+    QSize size = p_.spectrumBox->size();
     if (size.isEmpty()) size = QSize(kBitmapWidth, kBitmapHeight);
     bitmap_ = QImage(size, QImage::Format_RGB32);
     bitmap_.fill(windowColour_);
@@ -45,15 +45,16 @@ SpectrumAnalyser::SpectrumAnalyser(const SpectrumParts& parts, QObject* parent)
     glyphOf_.fill(-1);
     reseed();
 
-    p_.PaintBox1->setAttribute(Qt::WA_OpaquePaintEvent);  // the copy covers every pixel
-    p_.PaintBox1->installEventFilter(this);
+    p_.spectrumBox->setAttribute(Qt::WA_OpaquePaintEvent);  // the copy covers every pixel
+    p_.spectrumBox->installEventFilter(this);
     // On X11 the frames go straight to the box's own window; if the main window exists
     // already, that window is made at once.
-    if (blit_.attach(p_.PaintBox1)) watchExposure();
-    p_.Timer4->setInterval(17);
-    p_.Timer5->setInterval(500);
-    connect(p_.Timer4, &QTimer::timeout, this, &SpectrumAnalyser::Timer4Timer);
-    connect(p_.Timer5, &QTimer::timeout, this, &SpectrumAnalyser::Timer5Timer);
+    if (blit_.attach(p_.spectrumBox)) watchExposure();
+    p_.spectrumFrame->setInterval(17);
+    p_.noteCaptionShuffle->setInterval(500);
+    connect(p_.spectrumFrame, &QTimer::timeout, this, &SpectrumAnalyser::onSpectrumFrameTimeout);
+    connect(p_.noteCaptionShuffle, &QTimer::timeout, this,
+            &SpectrumAnalyser::onNoteCaptionShuffleTimeout);
 
     // The quality items are radio items that tick themselves.
     for (int i = 0; i < 4; ++i) {
@@ -81,8 +82,8 @@ void SpectrumAnalyser::reseed() {
         std::chrono::system_clock::now().time_since_epoch().count()));
 }
 
-void SpectrumAnalyser::Timer4Timer() {
-    const HSTREAM handle = p_.StreamHandle ? p_.StreamHandle->load() : 0;
+void SpectrumAnalyser::onSpectrumFrameTimeout() {
+    const HSTREAM handle = p_.streamHandle ? p_.streamHandle->load() : 0;
     const bool pauseStop = !p_.ChannelIsActive || p_.ChannelIsActive(handle) != BASS_ACTIVE_PLAYING;
     // Nothing plays and the last frame already shows every column at 0: the next frame
     // would be the same picture.
@@ -97,19 +98,19 @@ void SpectrumAnalyser::Timer4Timer() {
     if (p_.ChannelGetData && handle != 0)
         p_.ChannelGetData(handle, FftBuffer.data(), fftFlag(p_.Settings->fft));
     try {
-        SpectrumRender(pauseStop);
+        renderSpectrum(pauseStop);
     } catch (...) {
         // the frame is lost; the next one draws afresh
     }
 }
 
-void SpectrumAnalyser::SpectrumRender(bool PauseStop) {
+void SpectrumAnalyser::renderSpectrum(bool PauseStop) {
     const int h = bitmap_.height();
     fillBox(0, 0, bitmap_.width(), h, windowColour_.rgb());
     if (PauseStop) FftBuffer.fill(0.0f);
 
     const int specType = p_.Settings->SpecType;
-    const bool text = p_.CheckBox1->isChecked();
+    const bool text = textStyles_;
     const Outline outline = outlineOf(specType);
     const QRgb black = qRgb(0, 0, 0);
     const QRgb pen = outline == Outline::Active  ? activeColour_.rgb()
@@ -226,8 +227,8 @@ void SpectrumAnalyser::PaintBox1Paint() {
 
 void SpectrumAnalyser::PaintBox1DblClick() {
     p_.Settings->SpecType = nextSpecType(p_.Settings->SpecType);
-    if (leavesTextStyles(p_.Settings->SpecType)) p_.CheckBox1->setChecked(false);
-    SelectSpecType();
+    if (leavesTextStyles(p_.Settings->SpecType)) textStyles_ = false;
+    applySpectrumStyle();
 }
 
 void SpectrumAnalyser::PaintBox1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
@@ -235,9 +236,9 @@ void SpectrumAnalyser::PaintBox1MouseDown(Qt::MouseButton button, Qt::KeyboardMo
     if (button == Qt::RightButton) {
         if (p_.DisableCopy)
             p_.DisableCopy();
-        else if (p_.N7)
-            p_.N7->setEnabled(false);
-        if (p_.PopupMenu1) p_.PopupMenu1->popup(globalPos);
+        else if (p_.copyTitleAction)
+            p_.copyTitleAction->setEnabled(false);
+        if (p_.mainMenu) p_.mainMenu->popup(globalPos);
     } else if (button == Qt::MiddleButton) {
         if (modifiers & Qt::ControlModifier)
             setFlip(FlipOn != 1);
@@ -256,7 +257,7 @@ void SpectrumAnalyser::setFlip(bool on) {
     if (box_) box_->update();
 }
 
-void SpectrumAnalyser::SelectSpecType() {
+void SpectrumAnalyser::applySpectrumStyle() {
     const int s = styleInGroup(p_.Settings->SpecType);
     quiet_ = false;
     if (s <= 4) {
@@ -265,26 +266,26 @@ void SpectrumAnalyser::SelectSpecType() {
         GraphBarCount = g.barCount;
         BarWidth = GraphBarWidth;
         BarCount = GraphBarCount;
-        // Leaving the text styles by a double-click unchecks CheckBox1 without its switch:
-        // the graph height limit has to come back here too.
-        if (!p_.CheckBox1->isChecked()) MaxLevel = graphMaxLevel(bitmap_.height());
+        // Leaving the text styles by a double-click switches the text styles off without its
+        // switch: the graph height limit has to come back here too.
+        if (!textStyles_) MaxLevel = graphMaxLevel(bitmap_.height());
     } else if (s == 5) {
-        CheckBox1Click();
-    } else if (!p_.CheckBox1->isChecked()) {
-        CheckBox1Click();
+        switchSpectrumTextStyles();
+    } else if (!textStyles_) {
+        switchSpectrumTextStyles();
     }
 }
 
-void SpectrumAnalyser::CheckBox1Click() {
+void SpectrumAnalyser::switchSpectrumTextStyles() {
     const int h = bitmap_.height();
     quiet_ = false;
-    p_.Timer5->stop();
-    p_.CheckBox1->setChecked(!p_.CheckBox1->isChecked());
+    p_.noteCaptionShuffle->stop();
+    textStyles_ = !textStyles_;
     if (reapplying()) {
-        if (!p_.CheckBox1->isChecked()) p_.CheckBox1->setChecked(true);
-        if (isGraphStyle(p_.Settings->SpecType)) p_.CheckBox1->setChecked(false);
+        if (!textStyles_) textStyles_ = true;
+        if (isGraphStyle(p_.Settings->SpecType)) textStyles_ = false;
     }
-    if (!p_.CheckBox1->isChecked()) {
+    if (!textStyles_) {
         MaxLevel = graphMaxLevel(h);
         BarWidth = GraphBarWidth;
         BarCount = GraphBarCount;
@@ -310,8 +311,8 @@ void SpectrumAnalyser::CheckBox1Click() {
             caption_ = currencyCaption();
             break;
         case 4:
-            RandomNote();
-            p_.Timer5->start();
+            shuffleNoteCaption();
+            p_.noteCaptionShuffle->start();
             break;
         default:
             break;
@@ -327,14 +328,14 @@ void SpectrumAnalyser::CheckBox1Click() {
     MaxLevel = textMaxLevel(h, CharHeight);
 }
 
-void SpectrumAnalyser::RandomNote() {
+void SpectrumAnalyser::shuffleNoteCaption() {
     reseed();
     noteCaption(static_cast<std::uint32_t>(rng_()), caption_);
     captionChanged();
 }
 
-void SpectrumAnalyser::Timer5Timer() {
-    RandomNote();
+void SpectrumAnalyser::onNoteCaptionShuffleTimeout() {
+    shuffleNoteCaption();
 }
 
 void SpectrumAnalyser::setSpectrumCaption(const QString& caption) {
@@ -392,7 +393,7 @@ bool SpectrumAnalyser::eventFilter(QObject* watched, QEvent* event) {
             Qt::QueuedConnection);
         return false;
     }
-    if (watched != p_.PaintBox1) return QObject::eventFilter(watched, event);
+    if (watched != p_.spectrumBox) return QObject::eventFilter(watched, event);
     switch (event->type()) {
         case QEvent::WinIdChange:
             watchExposure();  // the box has a window of its own now, or a new one
@@ -402,7 +403,7 @@ bool SpectrumAnalyser::eventFilter(QObject* watched, QEvent* event) {
             return true;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {
-            if (!p_.PaintBox1->isEnabled()) return false;  // disabled: paints, no mouse
+            if (!p_.spectrumBox->isEnabled()) return false;  // disabled: paints, no mouse
             auto* me = static_cast<QMouseEvent*>(event);
             const bool dbl = event->type() == QEvent::MouseButtonDblClick;
             if (dbl && me->button() == Qt::LeftButton) {
@@ -415,7 +416,7 @@ bool SpectrumAnalyser::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::ContextMenu:
             // The right button already opened the menu; a disabled box leaves it to its parent.
-            return p_.PaintBox1->isEnabled();
+            return p_.spectrumBox->isEnabled();
         default:
             return false;
     }

@@ -36,24 +36,23 @@ class QMenu;
 class QTimer;
 class QWidget;
 class QWindow;
-class TForm1;
+class MainWindow;
 
 struct SpectrumParts {
-    QWidget* PaintBox1 = nullptr;        // 171 × 80, painted only by the analyser
-    QCheckBox* CheckBox1 = nullptr;      // invisible; checked = text styles
-    QTimer* Timer4 = nullptr;            // frames, 17 ms; started and stopped with the output
-    QTimer* Timer5 = nullptr;            // note caption, 500 ms
-    std::array<QAction*, 4> N53toN56{};  // quality items "Высокое" .. "Низкое"
-    QMenu* PopupMenu1 = nullptr;         // opened by the right button
-    QAction* N7 = nullptr;               // copy-title item, disabled before that menu opens
+    QWidget* spectrumBox = nullptr;        // 171 × 80, painted only by the analyser
+    QTimer* spectrumFrame = nullptr;       // frames, 17 ms; started and stopped with the output
+    QTimer* noteCaptionShuffle = nullptr;  // note caption, 500 ms
+    std::array<QAction*, 4> N53toN56{};    // quality items "Высокое" .. "Низкое"
+    QMenu* mainMenu = nullptr;             // opened by the right button
+    QAction* copyTitleAction = nullptr;    // copy-title item, disabled before that menu opens
     // Disables the copy-title item with its picture, as the window's other right clicks do;
-    // when empty only N7 itself is disabled.
+    // when empty only copyTitleAction itself is disabled.
     std::function<void()> DisableCopy;
     TSettings* Settings = nullptr;  // SpecType, RandInfo, fft, MyString
-    const std::atomic<HSTREAM>* StreamHandle = nullptr;
+    const std::atomic<HSTREAM>* streamHandle = nullptr;
     const QString* WinVersion = nullptr;
-    const bool* Reapplying = nullptr;  // settings being applied again
-    QWidget* MainWindow = nullptr;     // font and background colour; PaintBox1 when null
+    const bool* reapplying = nullptr;  // settings being applied again
+    QWidget* MainWindow = nullptr;     // font and background colour; spectrumBox when null
     // Engine access (the engine's functions in the program, fakes in tests).
     DWORD (*ChannelGetData)(DWORD handle, void* buffer, DWORD length) = nullptr;
     DWORD (*ChannelIsActive)(DWORD handle) = nullptr;
@@ -61,9 +60,9 @@ struct SpectrumParts {
 
 // The pieces of the main window, with the engine's FFT and state functions: what the
 // program passes to the analyser.
-SpectrumParts spectrumPartsOf(TForm1& form);
+SpectrumParts spectrumPartsOf(MainWindow& form);
 // The same without the engine functions (tests supply their own).
-SpectrumParts spectrumWindowParts(TForm1& form);
+SpectrumParts spectrumWindowParts(MainWindow& form);
 
 class SpectrumAnalyser : public QObject {
     Q_OBJECT
@@ -72,20 +71,22 @@ public:
     ~SpectrumAnalyser() override;
 
     // ---- Handlers and procedures ------------------------------------------------------
-    void Timer4Timer();                   // one frame
-    void Timer5Timer();                   // new notes
-    void SpectrumRender(bool PauseStop);  // one frame into SpectrumBitmap
+    void onSpectrumFrameTimeout();        // one frame
+    void onNoteCaptionShuffleTimeout();   // new notes
+    void renderSpectrum(bool PauseStop);  // one frame into SpectrumBitmap
     void PaintBox1Paint();                // one block copy to the screen
     void PaintBox1DblClick();             // next style
     void PaintBox1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
                             const QPoint& globalPos);
-    void SelectSpecType();  // applies Settings.SpecType
-    void CheckBox1Click();  // graph <-> text styles, caption
-    void RandomNote();      // 19 random notes as caption
-    void N53Click() { qualityClick(0); }
-    void N54Click() { qualityClick(1); }
-    void N55Click() { qualityClick(2); }
-    void N56Click() { qualityClick(3); }
+    void applySpectrumStyle();                       // applies Settings.SpecType
+    void switchSpectrumTextStyles();                 // graph <-> text styles, caption
+    bool textStyles() const { return textStyles_; }  // the text styles are chosen
+    void setTextStyles(bool on) { textStyles_ = on; }
+    void shuffleNoteCaption();  // 19 random notes as caption
+    void setSpectrumQualityHigh() { qualityClick(0); }
+    void setSpectrumQualityNormal() { qualityClick(1); }
+    void setSpectrumQualityMedium() { qualityClick(2); }
+    void setSpectrumQualityLow() { qualityClick(3); }
 
     // Mirroring (Alt+Right / Alt+Left) and flipping (Alt+Up / Alt+Down) from the keys.
     void setMirror(bool on);
@@ -110,10 +111,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool textStyles_ = false;  // text styles (characters) instead of graph styles
     void qualityClick(int fft);
     void reseed();
     void captionChanged();  // rebuilds the prepared caption characters
-    bool reapplying() const { return p_.Reapplying && *p_.Reapplying; }
+    bool reapplying() const { return p_.reapplying && *p_.reapplying; }
     // The new frame straight to the box's window (only the rows that changed, or all of it);
     // false: it has to be painted through Qt.
     bool present(bool whole = false);
@@ -121,7 +123,7 @@ private:
     void fillBox(int x, int y, int w, int h, QRgb colour);  // clipped to the bitmap
 
     SpectrumParts p_;
-    QPointer<QWidget> box_;  // PaintBox1, which may go first when the window is destroyed
+    QPointer<QWidget> box_;  // spectrumBox, which may go first when the window is destroyed
     QActionGroup* qualityGroup_ = nullptr;
     QColor windowColour_;
     QColor activeColour_;

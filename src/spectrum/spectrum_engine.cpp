@@ -2,7 +2,7 @@
 // spectrumWindowParts so that code using only the window pieces does not need the engine.
 #include "spectrum/spectrum_analyser.h"
 
-SpectrumParts spectrumPartsOf(TForm1& form) {
+SpectrumParts spectrumPartsOf(MainWindow& form) {
     SpectrumParts p = spectrumWindowParts(form);
     p.ChannelGetData = &BASS_ChannelGetData;
     p.ChannelIsActive = &BASS_ChannelIsActive;

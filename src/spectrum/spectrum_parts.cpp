@@ -1,22 +1,22 @@
 // The analyser's pieces of the main window.
-#include "app/tform1.h"
+#include "app/main_window.h"
 #include "playback/hooks.h"
 #include "spectrum/spectrum_analyser.h"
 
-SpectrumParts spectrumWindowParts(TForm1& form) {
+SpectrumParts spectrumWindowParts(MainWindow& form) {
     SpectrumParts p;
-    p.PaintBox1 = form.PaintBox1;
-    p.CheckBox1 = form.CheckBox1;
-    p.Timer4 = form.Timer4;
-    p.Timer5 = form.Timer5;
-    p.N53toN56 = {form.N[53], form.N[54], form.N[55], form.N[56]};
-    p.PopupMenu1 = form.PopupMenu1;
-    p.N7 = form.N[7];
-    p.DisableCopy = [&form] { hook::n7EnableF(form); };
+    p.spectrumBox = form.spectrumBox;
+    p.spectrumFrame = form.spectrumFrame;
+    p.noteCaptionShuffle = form.noteCaptionShuffle;
+    p.N53toN56 = {form.setSpectrumQualityHighAction, form.setSpectrumQualityNormalAction,
+                  form.setSpectrumQualityMediumAction, form.setSpectrumQualityLowAction};
+    p.mainMenu = form.mainMenu;
+    p.copyTitleAction = form.copyTitleAction;
+    p.DisableCopy = [&form] { hook::disableCopyTitle(form); };
     p.Settings = &form.Settings;
-    p.StreamHandle = &form.StreamHandle;
+    p.streamHandle = &form.streamHandle;
     p.WinVersion = &form.WinVersion;
-    p.Reapplying = &form.Reapplying;
+    p.reapplying = &form.reapplying;
     p.MainWindow = &form;
     return p;
 }

@@ -4,15 +4,15 @@
 #include <QDir>
 #include <QFile>
 
-#include "app/tform1.h"
+#include "app/main_window.h"
 #include "playback/display_trace.h"
 #include "playback/hooks.h"
 #include "playback/playback.h"
 #include "titles/player_notification.h"
 
 namespace {
-QToolButton* button(TForm1& f, int i) {
-    return (i >= 0 && i < 20) ? f.SpeedButtons[static_cast<size_t>(i)] : nullptr;
+QToolButton* button(MainWindow& f, int i) {
+    return (i >= 0 && i < 20) ? f.stationButtons[static_cast<size_t>(i)] : nullptr;
 }
 
 QColor normalColour() {
@@ -31,52 +31,52 @@ bool isLogoButton(int i) {
     return i == 14 || i == 16;
 }
 
-// Logo of button 14 (images 0, 1) or 16 (images 2, 3) of ImageList3.
-void loadLogo(TForm1& f, int i, bool highlighted) {
+// Logo of button 14 (images 0, 1) or 16 (images 2, 3) of stationLogos.
+void loadLogo(MainWindow& f, int i, bool highlighted) {
     QToolButton* b = button(f, i);
     if (!b || !isLogoButton(i)) return;
     const int image = (i == 14 ? 0 : 2) + (highlighted ? 1 : 0);
-    b->setIcon(f.ImageList3.size() > image ? f.ImageList3[image] : QIcon());
+    b->setIcon(f.stationLogos.size() > image ? f.stationLogos[image] : QIcon());
 }
 
-bool captionEmpty(TForm1& f, int i) {
+bool captionEmpty(MainWindow& f, int i) {
     QToolButton* b = button(f, i);
     return b && b->text().isEmpty();
 }
 
-void setTrayHint(TForm1& f, const QString& hint) {
-    if (f.TrayIcon1) f.TrayIcon1->setToolTip(TForm1::plainToolTip(hint));
+void setTrayHint(MainWindow& f, const QString& hint) {
+    if (f.trayIcon) f.trayIcon->setToolTip(MainWindow::plainToolTip(hint));
 }
 
-QString fixPlayPath(TForm1& f) {
-    return f.DataFolder() + "fixplay.tmp";
+QString fixPlayPath(MainWindow& f) {
+    return f.dataFolder() + "fixplay.tmp";
 }
 }  // namespace
 
-void BitmapOnSB14(TForm1& f) {
+void showLogoOnButton14(MainWindow& f) {
     loadLogo(f, 14, false);
 }
-void BitmapOnSB16(TForm1& f) {
+void showLogoOnButton16(MainWindow& f) {
     loadLogo(f, 16, false);
 }
 
-void NewFontColor(TForm1& f) {
-    const int a = f.ActiveStation;
+void highlightActiveButton(MainWindow& f) {
+    const int a = f.activeStation;
     if (!isLogoButton(a)) return;
     if (captionEmpty(f, a)) loadLogo(f, a, true);
-    setColour(button(f, a), TForm1::ActiveColour);
+    setColour(button(f, a), MainWindow::ActiveColour);
 }
 
-void ComBackFontColor(TForm1& f) {
-    const int a = f.ActiveStation;
+void unhighlightActiveButton(MainWindow& f) {
+    const int a = f.activeStation;
     if (!isLogoButton(a)) return;
     QToolButton* b = button(f, a);
     if (b && !b->isChecked()) loadLogo(f, a, false);
     setColour(b, normalColour());
 }
 
-void releaseActiveButton(TForm1& f) {
-    const int a = f.ActiveStation;
+void releaseActiveButton(MainWindow& f) {
+    const int a = f.activeStation;
     QToolButton* b = button(f, a);
     if (!b) return;
     setColour(b, normalColour());
@@ -84,33 +84,33 @@ void releaseActiveButton(TForm1& f) {
     if (isLogoButton(a) && captionEmpty(f, a)) loadLogo(f, a, false);
 }
 
-void SpeedButton0Click(TForm1& f, int index) {
+void onStationButtonClicked(MainWindow& f, int index) {
     QToolButton* b = button(f, index);
     if (!b) return;
     PlaybackState& s = pb(f);
     // 1. A connection attempt is under way: undo the click.
-    if (f.ConnectInProgress) {
+    if (f.connectInProgress) {
         b->setChecked(false);
-        if (QToolButton* active = button(f, f.ActiveStation)) active->setChecked(true);
+        if (QToolButton* active = button(f, f.activeStation)) active->setChecked(true);
         b->clearFocus();
         traceDisplay("Refused", QString::number(index));
         return;
     }
-    if (!f.OutputActive && f.Timer7) f.Timer7->stop();
-    f.StationJustStarted = true;
-    if (index == f.ActiveStation) f.AutoMuted = 0;
-    if (f.NothingPlayedYet) {
+    if (!f.outputActive && f.outputReleaseDelay) f.outputReleaseDelay->stop();
+    f.stationJustStarted = true;
+    if (index == f.activeStation) f.autoMuted = 0;
+    if (f.nothingPlayedYetFlag) {
         s.TitleStartTime = QDateTime::currentDateTime();
-        f.NothingPlayedYet = false;
+        f.nothingPlayedYetFlag = false;
     }
-    if (QToolButton* active = button(f, f.ActiveStation)) {
+    if (QToolButton* active = button(f, f.activeStation)) {
         setColour(active, normalColour());
-        if (isLogoButton(f.ActiveStation) && captionEmpty(f, f.ActiveStation))
-            loadLogo(f, f.ActiveStation, false);
+        if (isLogoButton(f.activeStation) && captionEmpty(f, f.activeStation))
+            loadLogo(f, f.activeStation, false);
     }
     setTrayHint(f, f.ProductName);
-    BASS_StreamFree(f.StreamHandle.load());
-    if (f.Timer5) f.Timer5->stop();
+    BASS_StreamFree(f.streamHandle.load());
+    if (f.noteCaptionShuffle) f.noteCaptionShuffle->stop();
     s.Bitrate = 0;
     s.StatusLine.clear();
     if (panelCaption(f).left(8) == QStringLiteral("Битрейт:")) setPanelCaption(f, QString());
@@ -120,54 +120,54 @@ void SpeedButton0Click(TForm1& f, int index) {
         for (int i = 0; i < 20; ++i)
             if (i != index && button(f, i) && button(f, i)->isChecked())
                 button(f, i)->setChecked(false);
-        f.ConnectInProgress = true;
-        if (f.Timer7) f.Timer7->stop();
-        setColour(b, TForm1::ActiveColour);
-        f.ActiveStation = index;
-        NewFontColor(f);
-        f.StationName = s.StationTable[static_cast<size_t>(index)].name;
-        setTrayHint(f, f.StationName);
+        f.connectInProgress = true;
+        if (f.outputReleaseDelay) f.outputReleaseDelay->stop();
+        setColour(b, MainWindow::ActiveColour);
+        f.activeStation = index;
+        highlightActiveButton(f);
+        f.stationName = s.StationTable[static_cast<size_t>(index)].name;
+        setTrayHint(f, f.stationName);
         traceDisplay("Station", QString::number(index));
-        SelectWave(f);
+        connectSelectedStation(f);
     } else {
         traceDisplay("Stop", QString::number(index));
-        if (f.OutputActive && f.Timer7) f.Timer7->start();
+        if (f.outputActive && f.outputReleaseDelay) f.outputReleaseDelay->start();
     }
-    SilentFix(f);
-    f.SetExit();
+    showIdleDisplay(f);
+    f.switchToExitCommand();
     b->clearFocus();
 }
 
-void play(TForm1& f) {
+void play(MainWindow& f) {
     PlaybackState& s = pb(f);
-    f.StationJustStarted = true;
+    f.stationJustStarted = true;
     s.TitleStartTime = QDateTime::currentDateTime();
-    f.NothingPlayedYet = false;
+    f.nothingPlayedYetFlag = false;
     setTrayHint(f, f.ProductName);
-    BASS_StreamFree(f.StreamHandle.load());
-    if (f.Timer5) f.Timer5->stop();
-    NewFontColor(f);
-    setTrayHint(f, f.StationName);
-    SelectWave(f);
-    SilentFix(f);
-    f.SetExit();
+    BASS_StreamFree(f.streamHandle.load());
+    if (f.noteCaptionShuffle) f.noteCaptionShuffle->stop();
+    highlightActiveButton(f);
+    setTrayHint(f, f.stationName);
+    connectSelectedStation(f);
+    showIdleDisplay(f);
+    f.switchToExitCommand();
 }
 
-void playSB(TForm1& f) {
-    const int st = f.StartStation;
+void pressAndPlayStartStation(MainWindow& f) {
+    const int st = f.startStation;
     QToolButton* b = button(f, st);
     if (!b) return;  // the marker or the settings named no button: nothing starts
-    f.ConnectInProgress = true;
+    f.connectInProgress = true;
     for (int i = 0; i < 20; ++i)
         if (button(f, i)) button(f, i)->setChecked(i == st);
-    setColour(b, TForm1::ActiveColour);
+    setColour(b, MainWindow::ActiveColour);
     if (captionEmpty(f, st) && isLogoButton(st)) loadLogo(f, st, false);
-    f.ActiveStation = st;
-    f.StationName = pb(f).StationTable[static_cast<size_t>(st)].name;
+    f.activeStation = st;
+    f.stationName = pb(f).StationTable[static_cast<size_t>(st)].name;
     play(f);
 }
 
-int ReadBtnPlay(TForm1& f) {
+int takeResumeMarker(MainWindow& f) {
     QFile file(fixPlayPath(f));
     if (!file.open(QIODevice::ReadOnly)) return -1;  // no button: nothing starts
     const int station = parseFixPlay(file.readLine(64));
@@ -176,15 +176,15 @@ int ReadBtnPlay(TForm1& f) {
     return station;
 }
 
-void WriteBtnPlay(TForm1& f) {
+void writeResumeMarker(MainWindow& f) {
     QFile file(fixPlayPath(f));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-    file.write(fixPlayText(f.ActiveStation));
+    file.write(fixPlayText(f.activeStation));
 }
 
-void ReadCfgStBtn(TForm1& f) {
+void readButtonFiles(MainWindow& f) {
     PlaybackState& s = pb(f);
-    const QString dir = f.DataFolder() + "StationsBtn/";
+    const QString dir = f.dataFolder() + "StationsBtn/";
     for (int i = 0; i < 20; ++i) {
         QFile file(dir + QString::number(i) + ".ini");
         if (!file.open(QIODevice::ReadOnly)) continue;
@@ -200,14 +200,14 @@ void ReadCfgStBtn(TForm1& f) {
     applyStationCaptions(f);
 }
 
-void applyStationCaptions(TForm1& f) {
+void applyStationCaptions(MainWindow& f) {
     PlaybackState& s = pb(f);
     for (int i = 0; i < 20; ++i) {
         QToolButton* b = button(f, i);
         if (!b) continue;
         const StationRow& row = s.StationTable[static_cast<size_t>(i)];
         b->setText(row.caption);
-        TForm1::setHint(b, hoverHint(row), false);
+        MainWindow::setHint(b, hoverHint(row), false);
         if (isLogoButton(i)) {
             // A logo only while the caption is empty.
             if (row.caption.isEmpty()) {
@@ -221,21 +221,21 @@ void applyStationCaptions(TForm1& f) {
     }
 }
 
-void SpeedButton0MouseMove(TForm1& f, int index) {
+void onStationButtonHovered(MainWindow& f, int index) {
     QToolButton* b = button(f, index);
     if (!b) return;
     const QString hint = hoverHint(pb(f).StationTable[static_cast<size_t>(index)]);
-    TForm1::setHint(b, hint, false);
+    MainWindow::setHint(b, hint, false);
     if (isLogoButton(index)) {
         if (b->isChecked()) return;
         if (b->text().isEmpty()) loadLogo(f, index, true);
-        setColour(b, TForm1::ActiveColour);
+        setColour(b, MainWindow::ActiveColour);
         return;
     }
-    if (!b->isChecked()) setColour(b, TForm1::ActiveColour);
+    if (!b->isChecked()) setColour(b, MainWindow::ActiveColour);
 }
 
-void SpeedButton0MouseLeave(TForm1& f, int index) {
+void onStationButtonLeft(MainWindow& f, int index) {
     QToolButton* b = button(f, index);
     if (!b || b->isChecked()) return;
     if (isLogoButton(index) && b->text().isEmpty()) loadLogo(f, index, false);

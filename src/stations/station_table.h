@@ -10,7 +10,7 @@
 
 struct StationRow {
     QString caption;  // text on the button; empty for the logo buttons 14 and 16
-    QString name;     // becomes StationName when the button starts its station
+    QString name;     // becomes stationName when the button starts its station
     QString hotKey;   // keyboard shortcut shown in the hover hint
     QByteArray url;   // 8-bit stream URL handed to the connection worker
 };

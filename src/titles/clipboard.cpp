@@ -5,7 +5,7 @@
 
 namespace titles {
 
-void CopyToClipboard(const QString& text) {
+void copyToClipboard(const QString& text) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
     if (QClipboard* cb = QGuiApplication::clipboard()) cb->setText(text, QClipboard::Clipboard);
 }

@@ -5,6 +5,6 @@
 namespace titles {
 
 // Puts the text on the clipboard as Unicode text; does nothing without a GUI application.
-void CopyToClipboard(const QString& text);
+void copyToClipboard(const QString& text);
 
 }  // namespace titles

@@ -1,8 +1,8 @@
 #pragma once
-// Mouse behaviour of the favourites button BitBtn1: image 1 of its picture list while the
+// Mouse behaviour of the favourites button favouriteButton: image 1 of its picture list while the
 // pointer is over it and image 0 otherwise; releasing any mouse button gives the focus back
-// to the window (Focus) instead of the button; the right button disables the copy command
-// and opens the popup menu at the pressed point.
+// to the window (bringToFrontUnfocused) instead of the button; the right button disables the copy
+// command and opens the popup menu at the pressed point.
 #include <QIcon>
 #include <QList>
 #include <QMenu>
@@ -12,10 +12,10 @@
 namespace titles {
 
 struct FavouriteButtonActions {
-    QList<QIcon> images;                // ImageList4: 0 normal, 1 hovered
-    QMenu* popup = nullptr;             // PopupMenu1
-    std::function<void()> focusWindow;  // Focus()
-    std::function<void()> disableCopy;  // n7EnableF()
+    QList<QIcon> images;                // addFavouriteIcons: 0 normal, 1 hovered
+    QMenu* popup = nullptr;             // mainMenu
+    std::function<void()> focusWindow;  // bringToFrontUnfocused()
+    std::function<void()> disableCopy;  // disableCopyTitle()
 };
 
 // Installs the behaviour on the button; it lasts as long as the button.

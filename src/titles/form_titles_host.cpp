@@ -21,7 +21,7 @@ QString FormTitlesHost::dataFolder() const {
 }
 
 QString FormTitlesHost::shownTitle() const {
-    return form_.Label3 ? form_.Label3->text() : form_.TrackTitle;
+    return form_.titleText ? form_.titleText->text() : form_.trackTitle;
 }
 
 void FormTitlesHost::setHistorySettingChanged(bool on) {
@@ -31,7 +31,7 @@ void FormTitlesHost::setHistorySettingChanged(bool on) {
 void FormTitlesHost::muteToggle() {
     if (muteToggleHook) {
         muteToggleHook();
-    } else if (QAction* n9 = form_.N[9]) {
+    } else if (QAction* n9 = form_.toggleMuteAction) {
         n9->trigger();
     }
 }
@@ -51,18 +51,18 @@ void FormTitlesHost::updateSettings() {
 void FormTitlesHost::disableCopyCommand() {
     if (disableCopyHook) {
         disableCopyHook();
-    } else if (QAction* n7 = form_.N[7]) {
+    } else if (QAction* n7 = form_.copyTitleAction) {
         n7->setEnabled(false);
-        if (form_.ImageList2.size() > 13) n7->setIcon(form_.ImageList2.at(13));
+        if (form_.menuIcons.size() > 13) n7->setIcon(form_.menuIcons.at(13));
     }
 }
 
 void FormTitlesHost::setFavouriteButtonEnabled(bool on) {
-    if (form_.BitBtn1) form_.BitBtn1->setEnabled(on);
+    if (form_.favouriteButton) form_.favouriteButton->setEnabled(on);
 }
 
 void FormTitlesHost::setPlayTimeRunning(bool on) {
-    QTimer* t = form_.Timer6;
+    QTimer* t = form_.playTimeTick;
     if (!t) return;
     if (!on) {
         t->stop();
@@ -72,20 +72,20 @@ void FormTitlesHost::setPlayTimeRunning(bool on) {
 }
 
 void FormTitlesHost::resetPlayTimeCaption() {
-    if (form_.GroupBox3) form_.GroupBox3->setTitle(PlayTimeZeroCaption());
+    if (form_.spectrumViewGroup) form_.spectrumViewGroup->setTitle(PlayTimeZeroCaption());
 }
 
 void FormTitlesHost::setHistoryItemChecked(bool on) {
-    if (QAction* n23 = form_.N[23]) {
+    if (QAction* n23 = form_.keepHistoryAction) {
         const QSignalBlocker block(n23);  // a programmatic re-check is no user command
         n23->setChecked(on);
     }
 }
 
 void FormTitlesHost::setHistoryItemImage(int imageList2Index) {
-    if (QAction* n23 = form_.N[23];
-        n23 && imageList2Index >= 0 && imageList2Index < form_.ImageList2.size()) {
-        n23->setIcon(form_.ImageList2.at(imageList2Index));
+    if (QAction* n23 = form_.keepHistoryAction;
+        n23 && imageList2Index >= 0 && imageList2Index < form_.menuIcons.size()) {
+        n23->setIcon(form_.menuIcons.at(imageList2Index));
     }
 }
 

@@ -3,7 +3,7 @@
 #include <QMessageBox>
 #include <QTextCursor>
 
-#include "app/tform1.h"
+#include "app/main_window.h"
 #include "playback/display_trace.h"
 #include "playback/gui_link.h"
 #include "playback/hooks.h"
@@ -17,13 +17,13 @@ QString shown(QString text) {
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-void setMemo(TForm1& f, const QString& text) {
-    if (!f.Memo1) return;
-    f.Memo1->setPlainText(shown(text));
-    traceDisplay("Memo1", f.Memo1->toPlainText());
+void setMemo(MainWindow& f, const QString& text) {
+    if (!f.titleBox) return;
+    f.titleBox->setPlainText(shown(text));
+    traceDisplay("titleBox", f.titleBox->toPlainText());
 }
-QString memoText(TForm1& f) {
-    return f.Memo1 ? f.Memo1->toPlainText() : QString();
+QString memoText(MainWindow& f) {
+    return f.titleBox ? f.titleBox->toPlainText() : QString();
 }
 
 void setLabel(QLabel* l, const char* name, const QString& text) {
@@ -35,41 +35,41 @@ QString labelText(QLabel* l) {
     return l ? l->text() : QString();
 }
 
-void refreshTrayHint(TForm1& f) {
-    if (!f.TrayIcon1) return;
+void refreshTrayHint(MainWindow& f) {
+    if (!f.trayIcon) return;
     f.IsExcludedTitle = hook::IsExcludedTitle(f);
-    f.TrayIcon1->setToolTip(
-        TForm1::plainToolTip(f.IsExcludedTitle ? f.StationName : labelText(f.Label3)));
+    f.trayIcon->setToolTip(
+        MainWindow::plainToolTip(f.IsExcludedTitle ? f.stationName : labelText(f.titleText)));
 }
 
-void connectionFailed(TForm1& f, int code) {
+void connectionFailed(MainWindow& f, int code) {
     QString text = connectErrorText(code);
-    if (code == BASS_ERROR_BUFLOST) f.restart();
+    if (code == BASS_ERROR_BUFLOST) f.restartProgram();
     pb(f).StatusLine.clear();
-    SilentFix(f);
+    showIdleDisplay(f);
     QMessageBox box(QMessageBox::Warning, QStringLiteral(" Ошибка подключения"), text,
                     QMessageBox::Ok, &f);
     traceDisplay("ErrorBox", text);
     box.exec();
     stopTrayAnimation(f);
-    if (f.OutputActive && f.Timer7) f.Timer7->start();
+    if (f.outputActive && f.outputReleaseDelay) f.outputReleaseDelay->start();
     releaseActiveButton(f);
-    traceDisplay("Released", QString::number(f.ActiveStation));
-    f.ConnectInProgress = false;
-    f.Focus();
+    traceDisplay("Released", QString::number(f.activeStation));
+    f.connectInProgress = false;
+    f.bringToFrontUnfocused();
 }
 
-void titleArrived(TForm1& f, const QByteArray& bytes) {
-    setLabel(f.Label3, "Label3", decodeStreamText(bytes, f.TitleAnsi));
-    f.TrackTitle = labelText(f.Label3);
+void titleArrived(MainWindow& f, const QByteArray& bytes) {
+    setLabel(f.titleText, "titleText", decodeStreamText(bytes, f.titleAnsi));
+    f.trackTitle = labelText(f.titleText);
     const QString station =
-        (f.StationName == pb(f).StationTable[4].name) ? labelText(f.Label4) : f.StationName;
-    if (f.Memo1) f.Memo1->setEnabled(true);
-    setMemo(f, f.TrackTitle + "\r\n" + station);
+        (f.stationName == pb(f).StationTable[4].name) ? labelText(f.stationText) : f.stationName;
+    if (f.titleBox) f.titleBox->setEnabled(true);
+    setMemo(f, f.trackTitle + "\r\n" + station);
     // Repeat detection; a new title gets its history entry and restarts the play time.
     if (hook::RecordTitle(f, station)) pb(f).TitleStartTime = QDateTime::currentDateTime();
-    hook::checkreklama(f);
-    f.StationJustStarted = false;
+    hook::applyAutoMute(f);
+    f.stationJustStarted = false;
 }
 }  // namespace
 
@@ -94,29 +94,30 @@ QString connectErrorText(int code) {
     }
 }
 
-void PlayerNotification(TForm1& f, int code, long long value, const QByteArray& text) {
+void PlayerNotification(MainWindow& f, int code, long long value, const QByteArray& text) {
     switch (code) {
         case PN_Connecting:
-            if (f.Memo1) f.Memo1->setEnabled(true);
-            setLabel(f.Label4, "Label4", TForm1::TuningText + "\r\n" + f.StationName);
-            setLabel(f.Label3, "Label3", QString());
-            setMemo(f, TForm1::TuningText + "\r\n" + f.StationName);
+            if (f.titleBox) f.titleBox->setEnabled(true);
+            setLabel(f.stationText, "stationText", MainWindow::TuningText + "\r\n" + f.stationName);
+            setLabel(f.titleText, "titleText", QString());
+            setMemo(f, MainWindow::TuningText + "\r\n" + f.stationName);
             break;
         case PN_Error:
             connectionFailed(f, static_cast<int>(value));
             break;
         case PN_Buffering: {
-            if (f.Memo1) f.Memo1->setEnabled(true);
+            if (f.titleBox) f.titleBox->setEnabled(true);
             const QString t = QString::asprintf("Буферизация ... %d%%", static_cast<int>(value));
-            setLabel(f.Label4, "Label4", t);
+            setLabel(f.stationText, "stationText", t);
             setMemo(f, t);
-            if (f.N[1] && f.N[1]->text() == QStringLiteral("Выход")) f.SetOff();
+            if (f.quitOrStopAction && f.quitOrStopAction->text() == QStringLiteral("Выход"))
+                f.switchToStopCommand();
             break;
         }
         case PN_StationName:
-            setLabel(f.Label4, "Label4", decodeStreamText(text, f.StationAnsi));
-            if (f.StationName == QStringLiteral("Вести FM"))
-                setLabel(f.Label4, "Label4",
+            setLabel(f.stationText, "stationText", decodeStreamText(text, f.stationAnsi));
+            if (f.stationName == QStringLiteral("Вести FM"))
+                setLabel(f.stationText, "stationText",
                          QStringLiteral("ВЕСТИ FM\r\nМосква 97,6 МГц, Санкт-Петербург 89,3 МГц"));
             break;
         case PN_Title:
@@ -129,56 +130,57 @@ void PlayerNotification(TForm1& f, int code, long long value, const QByteArray& 
     bufferingFollowUp(f);
 }
 
-void bufferingFollowUp(TForm1& f) {
+void bufferingFollowUp(MainWindow& f) {
     if (!memoText(f).startsWith(QStringLiteral("Буферизация ..."))) return;
     pb(f).TitleStartTime = QDateTime::currentDateTime();
-    QString t = labelText(f.Label4);
+    QString t = labelText(f.stationText);
     if (t.startsWith(' ')) t.remove(0, 1);
-    f.TrackTitle = t;
+    f.trackTitle = t;
     setMemo(f, t);
-    if (f.BitBtn1) f.BitBtn1->setEnabled(false);
-    hook::checkreklama(f);
+    if (f.favouriteButton) f.favouriteButton->setEnabled(false);
+    hook::applyAutoMute(f);
 }
 
-void setStationDisplay(TForm1& f, const QString& text) {
-    setLabel(f.Label4, "Label4", text);
+void setStationDisplay(MainWindow& f, const QString& text) {
+    setLabel(f.stationText, "stationText", text);
 }
 
-void SilentFix(TForm1& f) {
-    setLabel(f.Label3, "Label3", QString());
-    setLabel(f.Label4, "Label4", TForm1::SilenceText);
-    setMemo(f, "\r\n\r\n" + QString(28, ' ') + TForm1::SilenceText);
-    if (f.Memo1) f.Memo1->setEnabled(false);
-    if (f.PaintBox1) f.PaintBox1->setEnabled(false);
-    if (f.BitBtn1) f.BitBtn1->setEnabled(false);
-    if (f.Timer6) f.Timer6->stop();
-    if (f.Timer9) f.Timer9->stop();
-    if (f.GroupBox3) f.GroupBox3->setTitle(TForm1::PlayTimePrefix + TForm1::PlayTimeZero + "  ");
+void showIdleDisplay(MainWindow& f) {
+    setLabel(f.titleText, "titleText", QString());
+    setLabel(f.stationText, "stationText", MainWindow::SilenceText);
+    setMemo(f, "\r\n\r\n" + QString(28, ' ') + MainWindow::SilenceText);
+    if (f.titleBox) f.titleBox->setEnabled(false);
+    if (f.spectrumBox) f.spectrumBox->setEnabled(false);
+    if (f.favouriteButton) f.favouriteButton->setEnabled(false);
+    if (f.playTimeTick) f.playTimeTick->stop();
+    if (f.bitrateCheck) f.bitrateCheck->stop();
+    if (f.spectrumViewGroup)
+        f.spectrumViewGroup->setTitle(MainWindow::PlayTimePrefix + MainWindow::PlayTimeZero + "  ");
 }
 
 // ---- Encoding switches (menu "Кодировка") ---------------------------------------------
 
 namespace {
-void switchEncoding(TForm1& f, bool station) {
+void switchEncoding(MainWindow& f, bool station) {
     PlaybackState& s = pb(f);
     s.link->EncodingReconnect = 1;
     bool& switched = station ? s.EncodingSwitchedStation : s.EncodingSwitchedTitle;
     if (switched) return;
-    bool& ansi = station ? f.StationAnsi : f.TitleAnsi;
+    bool& ansi = station ? f.stationAnsi : f.titleAnsi;
     ansi = !ansi;
-    (station ? f.StationEncodingName : f.TitleEncodingName) = encodingName(ansi);
-    if (QAction* item = f.N[station ? 21 : 11]) {
+    (station ? f.stationEncodingName : f.titleEncodingName) = encodingName(ansi);
+    if (QAction* item = station ? f.switchStationEncodingAction : f.switchTitleEncodingAction) {
         const int image = ansi ? 1 : 0;
-        if (f.ImageList2.size() > image) item->setIcon(f.ImageList2[image]);
+        if (f.menuIcons.size() > image) item->setIcon(f.menuIcons[image]);
     }
-    if (labelText(f.Label4) != TForm1::SilenceText) SelectWave(f);
+    if (labelText(f.stationText) != MainWindow::SilenceText) connectSelectedStation(f);
     switched = true;
 }
 }  // namespace
 
-void N11Click(TForm1& f) {
+void switchTitleEncoding(MainWindow& f) {
     switchEncoding(f, false);
 }
-void N21Click(TForm1& f) {
+void switchStationEncoding(MainWindow& f) {
     switchEncoding(f, true);
 }

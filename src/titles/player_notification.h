@@ -1,12 +1,12 @@
 #pragma once
 // The main window's handling of player notifications: the codes the connection worker and
-// the title reader send, turned into the title display (Label3), the station display
-// (Label4), the two-line box beside the spectrum (Memo1), the tray hint and the error box
+// the title reader send, turned into the title display (titleText), the station display
+// (stationText), the two-line box beside the spectrum (titleBox), the tray hint and the error box
 // of a failed connection; and the idle display.
 #include <QByteArray>
 #include <QString>
 
-class TForm1;
+class MainWindow;
 
 // Codes of a player notification.
 enum PlayerNotificationCode {
@@ -20,17 +20,17 @@ enum PlayerNotificationCode {
 
 // Handles one notification on the GUI thread (the window's message procedure for it):
 // the code's own action, the tray hint, then the buffering follow-up.
-void PlayerNotification(TForm1& f, int code, long long value, const QByteArray& text);
+void PlayerNotification(MainWindow& f, int code, long long value, const QByteArray& text);
 
-// While Memo1 shows the buffering text: the title follows Label4 (run after every
+// While titleBox shows the buffering text: the title follows stationText (run after every
 // notification and after the worker's last step).
-void bufferingFollowUp(TForm1& f);
+void bufferingFollowUp(MainWindow& f);
 
-// Label4 := text (the worker's station name once buffering is complete).
-void setStationDisplay(TForm1& f, const QString& text);
+// stationText := text (the worker's station name once buffering is complete).
+void setStationDisplay(MainWindow& f, const QString& text);
 
 // The idle display: "Тишина в эфире", spectrum and play time stopped.
-void SilentFix(TForm1& f);
+void showIdleDisplay(MainWindow& f);
 
 // Text of the error box for an engine error code.
 QString connectErrorText(int code);

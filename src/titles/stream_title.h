@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-class TForm1;
+class MainWindow;
 
 // The value of StreamTitle, still as 8-bit bytes (titles::cutStreamTitle of title_cut.h).
 // A longer value is cut to kMaxTitleBytes, never inside a UTF-8 character, before it
@@ -19,7 +19,8 @@ QString decodeStreamText(const QByteArray& bytes, bool ansi);
 // "ANSI" or "UTF-8", the name of a decoding shown in the status line.
 QString encodingName(bool ansi);
 
-// Menu commands "Кодировка" / "Трек" (N11) and "Кодировка" / "Станция" (N21): switch the
-// decoding of titles / station names and reconnect the station to fetch them again.
-void N11Click(TForm1& f);
-void N21Click(TForm1& f);
+// Menu commands "Кодировка" / "Трек" (switchTitleEncodingAction) and "Кодировка" / "Станция"
+// (switchStationEncodingAction): switch the decoding of titles / station names and reconnect the
+// station to fetch them again.
+void switchTitleEncoding(MainWindow& f);
+void switchStationEncoding(MainWindow& f);

@@ -72,14 +72,14 @@ bool TitlesController::IsExcludedTitle() {
     return excluded;
 }
 
-bool TitlesController::IsRepeatTitle() {
+bool TitlesController::isRepeatTitle() {
     bool answer = true;
     host_.setFavouriteButtonEnabled(false);
     host_.setPlayTimeRunning(false);
     const TSettings& s = host_.settings();
     if (IsDifferentTitle(s.TypeCompare, s.LevenIndexMax, host_.trackTitle(), history_)) {
         if (!IsExcludedTitle()) answer = false;
-        delbag1();
+        updateFavouriteAndPlayTime();
     }
     // The newest entry may still be marked as a favourite from an earlier press.
     if (!IsExcludedTitle()) {
@@ -91,11 +91,11 @@ bool TitlesController::IsRepeatTitle() {
     return answer;
 }
 
-void TitlesController::SetNumber() {
+void TitlesController::updateHistoryCounter() {
     historyCounter_ = HistoryNumberFor(static_cast<int>(history_.size()));
 }
 
-void TitlesController::delbag1() {
+void TitlesController::updateFavouriteAndPlayTime() {
     if (IsExcludedTitle()) {
         host_.setFavouriteButtonEnabled(false);
         host_.setPlayTimeRunning(false);
@@ -115,10 +115,10 @@ void TitlesController::AppendHistoryEntry(const QString& station, const QDateTim
 }
 
 bool TitlesController::RecordTitle(const QString& station, const QDateTime& when) {
-    if (IsRepeatTitle()) return false;
-    SetNumber();
+    if (isRepeatTitle()) return false;
+    updateHistoryCounter();
     AppendHistoryEntry(station, when);
-    WritePlayHistory();
+    writeHistory();
     return true;
 }
 
@@ -132,11 +132,11 @@ void TitlesController::readWordList(const QString& path, QStringList& words,
     }
 }
 
-void TitlesController::ReadExWords() {
+void TitlesController::readHistoryExclusions() {
     readWordList(exWordsPath(), exWords_, exWordsEncoding_);
 }
 
-void TitlesController::ReadPlayHistory() {
+void TitlesController::readHistory() {
     if (host_.settings().SaveHistoryCheck != 1) return;
     ++historyReadsInFlight_;
     const qsizetype baseline = history_.size();
@@ -175,14 +175,14 @@ void TitlesController::applyHistoryRead(std::optional<ListFile> read, qsizetype 
         history_ = std::move(merged);
         historyEncoding_ = read->encoding;
     }
-    SetNumber();
+    updateHistoryCounter();
     if (historyReadsInFlight_ == 0 && historyWriteHeld_) {
         historyWriteHeld_ = false;
-        WritePlayHistory();
+        writeHistory();
     }
 }
 
-void TitlesController::WritePlayHistory() {
+void TitlesController::writeHistory() {
     if (historyReadsInFlight_ > 0) {
         // Writing now would replace the older history on disk with the entries of this run.
         historyWriteHeld_ = true;
@@ -202,17 +202,17 @@ void TitlesController::ClearHistory() {
     ++historyClearEpoch_;
     lastMarkedHeader_.clear();
     host_.setFavouriteButtonEnabled(false);
-    WritePlayHistory();
+    writeHistory();
 }
 
-void TitlesController::N24Click() {
+void TitlesController::openHistory() {
     // Opened after the writes queued so far, so the editor shows the newest entries.
     worker_.post([this, path = historyPath()] {
         if (QFile::exists(path)) postToGui([this, path] { host_.openAsText(path); });
     });
 }
 
-void TitlesController::N23Click(bool nowChecked) {
+void TitlesController::keepHistory(bool nowChecked) {
     host_.setHistorySettingChanged(true);
     TSettings& s = host_.settings();
     if (nowChecked) {
@@ -230,23 +230,23 @@ void TitlesController::N23Click(bool nowChecked) {
     host_.updateSettings();
 }
 
-void TitlesController::N29Click() {
+void TitlesController::editHistoryExclusions() {
     const QString path = exWordsPath();
     if (QFile::exists(path)) host_.openAsText(path);
 }
 
 // ---- Advertisement auto-mute -------------------------------------------------------------
 
-bool TitlesController::HasSilentWord() const {
+bool TitlesController::hasSilentWord() const {
     return HasSilentWordText(host_.trackTitle(), silentWords_);
 }
 
-void TitlesController::checkreklama() {
-    if (HasSilentWord() && !host_.muted()) {
+void TitlesController::applyAutoMute() {
+    if (hasSilentWord() && !host_.muted()) {
         host_.setAutoMuted(true);
         host_.muteToggle();
     }
-    if (!HasSilentWord() && host_.autoMuted()) {
+    if (!hasSilentWord() && host_.autoMuted()) {
         host_.setAutoMuted(false);
         // Within one station the slider comes back at once; after a station change the
         // volume rises step by step.
@@ -255,18 +255,18 @@ void TitlesController::checkreklama() {
     }
 }
 
-void TitlesController::ReadSilentWords() {
+void TitlesController::readSilentWords() {
     readWordList(silentWordsPath(), silentWords_, silentWordsEncoding_);
 }
 
-void TitlesController::N30Click() {
+void TitlesController::editSilentWords() {
     const QString path = silentWordsPath();
     if (QFile::exists(path)) host_.openAsText(path);
 }
 
 // ---- Favourites and copy ------------------------------------------------------------------
 
-void TitlesController::SetBest() {
+void TitlesController::markFavourite() {
     // Without an entry there is nothing to mark.
     if (history_.size() < 3) {
         host_.setFavouriteButtonEnabled(false);
@@ -283,36 +283,36 @@ void TitlesController::SetBest() {
     history_[headerAt] = marked;
     history_[headerAt + 1] = HistoryTitleLine(host_.shownTitle());
     lastMarkedHeader_ = marked;
-    WritePlayHistory();
+    writeHistory();
     host_.setFavouriteButtonEnabled(false);
 }
 
-void TitlesController::N26Click() {
+void TitlesController::openFavourites() {
     favourites_ = QStringList{FavouritesHeading};
-    ReadBest();
+    collectFavourites();
 }
 
-void TitlesController::ReadBest() {
+void TitlesController::collectFavourites() {
     // Queued behind the history writes asked for so far: it reads what they wrote.
     worker_.post([this, path = historyPath()] {
         const std::optional<ListFile> history = ReadListFile(path);
         if (!history) return;  // no history: no Best.txt, nothing opened
         postToGui([this, fav = BuildFavourites(history->lines)] {
             favourites_ = fav;
-            WriteBest();
+            writeFavourites();
         });
     });
 }
 
-void TitlesController::WriteBest() {
+void TitlesController::writeFavourites() {
     worker_.post([this, path = bestPath(), lines = favourites_] {
         WriteListFile(path, lines, ListEncoding::Ansi);
         if (QFile::exists(path)) postToGui([this, path] { host_.openAsText(path); });
     });
 }
 
-void TitlesController::N7Click() {
-    if (!host_.shownTitle().isEmpty()) CopyToClipboard(host_.trackTitle());
+void TitlesController::copyTitle() {
+    if (!host_.shownTitle().isEmpty()) copyToClipboard(host_.trackTitle());
     host_.disableCopyCommand();
 }
 

@@ -36,55 +36,55 @@ public:
     TitlesController& operator=(const TitlesController&) = delete;
 
     // ---- Repeat detection and listening history -----------------------------------------
-    // The current TrackTitle holds an exclusion word, or is blank or "-". Also stores the
+    // The current trackTitle holds an exclusion word, or is blank or "-". Also stores the
     // answer in the window's IsExcludedTitle.
     bool IsExcludedTitle();
     // True: do not record (repeat, excluded, or a comparison mode that never records).
     // Also sets the favourites button and the play-time timer.
-    bool IsRepeatTitle();
+    bool isRepeatTitle();
     // HistoryCounter := line count of the history / 2, rounded up, at least 1.
-    void SetNumber();
+    void updateHistoryCounter();
     int HistoryCounter() const { return historyCounter_; }
     // Favourites button and play time after a title judged new.
-    void delbag1();
-    // Appends the entry of the current TrackTitle with number HistoryCounter, the time
+    void updateFavouriteAndPlayTime();
+    // Appends the entry of the current trackTitle with number HistoryCounter, the time
     // `when` and the station text S.
     void AppendHistoryEntry(const QString& station,
                             const QDateTime& when = QDateTime::currentDateTime());
-    // The notification handler's recording step for a title: IsRepeatTitle, and when the
-    // title is new SetNumber, AppendHistoryEntry and WritePlayHistory. True when recorded
+    // The notification handler's recording step for a title: isRepeatTitle, and when the
+    // title is new updateHistoryCounter, AppendHistoryEntry and writeHistory. True when recorded
     // (the caller then restarts the play time, TitleStartTime := now).
     bool RecordTitle(const QString& station, const QDateTime& when = QDateTime::currentDateTime());
 
     // Reads ExWords.inf into the exclusion list; writes the current list when it cannot.
-    void ReadExWords();
+    void readHistoryExclusions();
     // Starts reading HistoryPlay.txt when history saving is on (Settings.SaveHistoryCheck).
-    void ReadPlayHistory();
+    void readHistory();
     // Queues a write of the whole history list to HistoryPlay.txt.
-    void WritePlayHistory();
+    void writeHistory();
     // Empties the history to its heading, disables the favourites button and writes the
     // file: the settings re-read does this when history saving was just switched off.
     void ClearHistory();
 
-    void N24Click();                 // "Открыть историю" (item N25, Ctrl+J)
-    void N23Click(bool nowChecked);  // "Сохранять историю"; the item has toggled itself
-    void N29Click();                 // "Исключения" of the history: ExWords.inf
+    void openHistory();  // "Открыть историю" (item openHistoryAction, Ctrl+J)
+    void keepHistory(bool nowChecked);  // "Сохранять историю"; the item has toggled itself
+    void editHistoryExclusions();  // "Исключения" of the history: ExWords.inf
 
     // ---- Advertisement auto-mute -------------------------------------------------------
-    bool HasSilentWord() const;
-    // Mutes while TrackTitle holds a silent word, un-mutes an automatic mute after it.
-    void checkreklama();
+    bool hasSilentWord() const;
+    // Mutes while trackTitle holds a silent word, un-mutes an automatic mute after it.
+    void applyAutoMute();
     // Reads SilentWords.inf; writes the current list when it cannot.
-    void ReadSilentWords();
-    void N30Click();  // "Исключения" for the auto-mute: SilentWords.inf
+    void readSilentWords();
+    void editSilentWords();  // "Исключения" for the auto-mute: SilentWords.inf
 
     // ---- Favourites and copy -----------------------------------------------------------
-    void SetBest();  // marks the newest history entry as a favourite
-    void BitBtn1Click() { SetBest(); }
-    void N26Click();   // "Избранное": rebuild Best.txt from the history and open it
-    void ReadBest();   // builds the favourites from HistoryPlay.txt, then WriteBest
-    void WriteBest();  // writes Best.txt and opens it
-    void N7Click();    // "Копировать": the current title to the clipboard
+    void markFavourite();  // marks the newest history entry as a favourite
+    void onFavouriteButtonClicked() { markFavourite(); }
+    void openFavourites();  // "Избранное": rebuild Best.txt from the history and open it
+    void collectFavourites();  // builds the favourites from HistoryPlay.txt, then writeFavourites
+    void writeFavourites();    // writes Best.txt and opens it
+    void copyTitle();          // "Копировать": the current title to the clipboard
 
     // ---- Inspection (GUI thread) -------------------------------------------------------
     const QStringList& historyLines() const { return history_; }

@@ -13,33 +13,33 @@ public:
     virtual ~TitlesHost() = default;
 
     // ---- State ------------------------------------------------------------------------
-    virtual QString dataFolder() const = 0;       // DataFolder: folder of the data files
+    virtual QString dataFolder() const = 0;       // dataFolder: folder of the data files
     virtual TSettings& settings() = 0;            // Settings
     virtual QString winVersion() const = 0;       // WinVersion ("10" on Linux)
-    virtual QString trackTitle() const = 0;       // TrackTitle
-    virtual QString shownTitle() const = 0;       // the text of Label3
-    virtual bool stationJustStarted() const = 0;  // StationJustStarted
-    virtual bool muted() const = 0;               // Muted
-    virtual bool autoMuted() const = 0;           // AutoMuted
+    virtual QString trackTitle() const = 0;       // trackTitle
+    virtual QString shownTitle() const = 0;       // the text of titleText
+    virtual bool stationJustStarted() const = 0;  // stationJustStarted
+    virtual bool muted() const = 0;               // muted
+    virtual bool autoMuted() const = 0;           // autoMuted
     virtual void setAutoMuted(bool on) = 0;
-    virtual void setUnmuteAtOnce(bool on) = 0;           // UnmuteAtOnce
+    virtual void setUnmuteAtOnce(bool on) = 0;           // unmuteAtOnce
     virtual void setExcludedTitle(bool on) = 0;          // IsExcludedTitle, kept for the window
     virtual void setHistorySettingChanged(bool on) = 0;  // HistorySettingChanged
 
     // ---- Commands of other parts of the window -------------------------------------------
-    virtual void muteToggle() = 0;                     // the click of the mute command N9
-    virtual void openAsText(const QString& path) = 0;  // OpenAsText
-    virtual void writeSettings() = 0;                  // Writecfg
-    virtual void updateSettings() = 0;                 // UpdateSettings
-    virtual void disableCopyCommand() = 0;             // n7EnableF
+    virtual void muteToggle() = 0;  // the click of the mute command toggleMuteAction
+    virtual void openAsText(const QString& path) = 0;  // openInTextEditor
+    virtual void writeSettings() = 0;                  // writeSettings
+    virtual void updateSettings() = 0;                 // reloadSettings
+    virtual void disableCopyCommand() = 0;             // disableCopyTitle
 
     // ---- Controls ---------------------------------------------------------------------
-    virtual void setFavouriteButtonEnabled(bool on) = 0;  // BitBtn1
-    virtual void setPlayTimeRunning(bool on) = 0;         // start / stop Timer6
+    virtual void setFavouriteButtonEnabled(bool on) = 0;  // favouriteButton
+    virtual void setPlayTimeRunning(bool on) = 0;         // start / stop playTimeTick
     virtual void
-    resetPlayTimeCaption() = 0;  // GroupBox3 := PlayTimePrefix + PlayTimeZero + 2 blanks
-    virtual void setHistoryItemChecked(bool on) = 0;            // check mark of N23
-    virtual void setHistoryItemImage(int imageList2Index) = 0;  // picture of N23
+    resetPlayTimeCaption() = 0;  // spectrumViewGroup := PlayTimePrefix + PlayTimeZero + 2 blanks
+    virtual void setHistoryItemChecked(bool on) = 0;            // check mark of keepHistoryAction
+    virtual void setHistoryItemImage(int imageList2Index) = 0;  // picture of keepHistoryAction
     // Warning box with Yes and No (No the default); true for Yes.
     virtual bool askYesNo(const QString& caption, const QString& text) = 0;
 };

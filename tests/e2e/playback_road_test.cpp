@@ -73,19 +73,19 @@ TEST(PlaybackRoad, ClickPlaysTheStationShowsItsNameAndTitlesMutesAndStops) {
     const int started = p.waitFor("Station", "0");
     ASSERT_GE(started, 0);
     const int tuning =
-        p.waitFor("Label4", "Настраиваемся на волну радиостанции |Local MP3", started);
+        p.waitFor("stationText", "Настраиваемся на волну радиостанции |Local MP3", started);
     ASSERT_GE(tuning, 0);
     const int buffering = p.waitFor(
         [](const TraceLine& l) {
-            return l.what == "Label4" && l.text.startsWith("Буферизация ... ");
+            return l.what == "stationText" && l.text.startsWith("Буферизация ... ");
         },
         tuning);
     ASSERT_GE(buffering, 0);
-    const int named = p.waitFor("Label4", "Local MP3", buffering);
+    const int named = p.waitFor("stationText", "Local MP3", buffering);
     ASSERT_GE(named, 0);
-    const int announced = p.waitFor("Label4", "Test mp3", named);
+    const int announced = p.waitFor("stationText", "Test mp3", named);
     ASSERT_GE(announced, 0);
-    EXPECT_GE(p.waitFor("Memo1", "Test mp3", announced), 0);
+    EXPECT_GE(p.waitFor("titleBox", "Test mp3", announced), 0);
     const int playing = p.waitFor("Playing", "", announced);
     ASSERT_GE(playing, 0);
     // The status line of a 128 kbit/s MP3 stream at 44.1 kHz (C locale: a decimal point).
@@ -94,8 +94,8 @@ TEST(PlaybackRoad, ClickPlaysTheStationShowsItsNameAndTitlesMutesAndStops) {
 
     // Every title change is shown.
     setTitle("Artist One - Song; Part 1");
-    EXPECT_GE(p.waitFor("Label3", "Artist One - Song; Part 1", announced, 15000), 0);
-    const int memo = p.waitFor("Memo1", "Artist One - Song; Part 1|Local MP3", announced, 5000);
+    EXPECT_GE(p.waitFor("titleText", "Artist One - Song; Part 1", announced, 15000), 0);
+    const int memo = p.waitFor("titleBox", "Artist One - Song; Part 1|Local MP3", announced, 5000);
     EXPECT_GE(memo, 0);
 
     // The right tone, once the radio volume is up.
@@ -117,7 +117,7 @@ TEST(PlaybackRoad, ClickPlaysTheStationShowsItsNameAndTitlesMutesAndStops) {
     p.clickStation(0);
     const int stop = p.waitFor("Stop", "0", before);
     ASSERT_GE(stop, 0);
-    EXPECT_GE(p.waitFor("Label4", "Тишина в эфире", stop, 2000), 0);
+    EXPECT_GE(p.waitFor("stationText", "Тишина в эфире", stop, 2000), 0);
     QElapsedTimer t;
     t.start();
     const int closed = p.waitFor("Output", "closed", stop, 6000);
@@ -165,18 +165,19 @@ TEST(PlaybackRoad, DeadAndSilentStationsShowTheirErrorBoxesAndReleaseTheButton) 
 
     // A refused connection: the idle display, the box of error code 2, the button released.
     p.clickStation(1);
-    const int tuning = p.waitFor("Label4", "Настраиваемся на волну радиостанции |Dead station");
+    const int tuning =
+        p.waitFor("stationText", "Настраиваемся на волну радиостанции |Dead station");
     ASSERT_GE(tuning, 0);
     const int box = p.waitFor([](const TraceLine& l) { return l.what == "ErrorBox"; }, tuning);
     ASSERT_GE(box, 0);
     EXPECT_EQ(p.trace()[box].text,
               "Возможные причины:|- Радиостанция не в эфире|- Радиостанция сменила адрес|- "
               "Отсутствует подключение к Интернету");
-    const int idle = p.waitFor("Label4", "Тишина в эфире", tuning, 0);
+    const int idle = p.waitFor("stationText", "Тишина в эфире", tuning, 0);
     EXPECT_TRUE(idle > tuning && idle < box);
     EXPECT_LT(p.waitFor(
                   [](const TraceLine& l) {
-                      return l.what.startsWith("Label4") && l.text.startsWith("Буфер");
+                      return l.what.startsWith("stationText") && l.text.startsWith("Буфер");
                   },
                   tuning, 0),
               0)
@@ -187,8 +188,9 @@ TEST(PlaybackRoad, DeadAndSilentStationsShowTheirErrorBoxesAndReleaseTheButton) 
     // A server that never answers: a click meanwhile is refused; then the timeout box.
     const int slowStart = p.size();
     p.clickStation(2);
-    ASSERT_GE(p.waitFor("Label4", "Настраиваемся на волну радиостанции |Slow station", slowStart),
-              0);
+    ASSERT_GE(
+        p.waitFor("stationText", "Настраиваемся на волну радиостанции |Slow station", slowStart),
+        0);
     p.clickStation(0);
     EXPECT_GE(p.waitFor("Refused", "0", slowStart, 3000), 0);
     const int timeout =
@@ -208,7 +210,7 @@ TEST(PlaybackRoad, ARestartMarkerResumesItsStationAndIsDeleted) {
     REQUIRE_FIXTURE();
     Player p({{6, stationFile("Tone", "Local MP3", mount("/mp3"))}}, "6\r\n");
     ASSERT_FALSE(p.window.isEmpty()) << "no main window";
-    EXPECT_GE(p.waitFor("Label4", "Настраиваемся на волну радиостанции |Local MP3"), 0);
+    EXPECT_GE(p.waitFor("stationText", "Настраиваемся на волну радиостанции |Local MP3"), 0);
     EXPECT_GE(p.waitFor("Playing", ""), 0);
     EXPECT_FALSE(QFile::exists(p.dir.path() + "/fixplay.tmp"));
 }

@@ -10,7 +10,7 @@
 #include <QThread>
 #include <QTimer>
 
-#include "app/tform1.h"
+#include "app/main_window.h"
 #include "fixture.h"
 #include "mini_http_server.h"
 #include "playback/gui_link.h"
@@ -43,31 +43,33 @@ TEST(PlaybackTeardown, ReleasingTheOutputWhileAWorkerConnectsEndsItQuietly) {
     server.route("/silent", testsupport::Script().hold(14000));
     BoxWatch boxes;
     {
-        TForm1 f(nullptr, TForm1::Creation::FormOnly);
+        MainWindow f(nullptr, MainWindow::Creation::FormOnly);
         installPlayback(f);
         pb(f).StationTable[2].url = QByteArray::fromStdString(server.url("/silent"));
-        f.SpeedButton(2)->click();
-        ASSERT_TRUE(f.OutputActive);
-        ASSERT_TRUE(f.ConnectInProgress.load());
-        ASSERT_TRUE(spinUntil([&] { return f.Label4->text().startsWith("Настраиваемся"); }, 3000));
+        f.stationButton(2)->click();
+        ASSERT_TRUE(f.outputActive);
+        ASSERT_TRUE(f.connectInProgress.load());
+        ASSERT_TRUE(
+            spinUntil([&] { return f.stationText->text().startsWith("Настраиваемся"); }, 3000));
 
         QElapsedTimer t;
         t.start();
-        Timer7Timer(f);  // what the 3 s timer does after a stop
-        EXPECT_FALSE(f.OutputActive);
+        onOutputReleaseDelayTimeout(f);  // what the 3 s timer does after a stop
+        EXPECT_FALSE(f.outputActive);
         EXPECT_LT(t.elapsed(), 2000) << "the release waited for the open";
-        EXPECT_TRUE(spinUntil([&] { return !f.ConnectInProgress.load(); }, 5000))
+        EXPECT_TRUE(spinUntil([&] { return !f.connectInProgress.load(); }, 5000))
             << "the worker did not end after the release";
         EXPECT_TRUE(boxes.seen.isEmpty()) << boxes.seen.join(" / ").toStdString();
 
         // A worker still connecting when the window goes.
-        f.SpeedButton(2)->setChecked(false);
-        f.SpeedButton(2)->click();
-        ASSERT_TRUE(spinUntil([&] { return f.Label4->text().startsWith("Настраиваемся"); }, 3000));
+        f.stationButton(2)->setChecked(false);
+        f.stationButton(2)->click();
+        ASSERT_TRUE(
+            spinUntil([&] { return f.stationText->text().startsWith("Настраиваемся"); }, 3000));
         ASSERT_EQ(connectWorkersRunning(), 1);
         // What the window's destruction does: late reports are dropped, the output goes.
         pb(f).link->detach();
-        bassdeactivate(f);
+        closeAudioOutput(f);
     }
     EXPECT_TRUE(spinUntil([] { return connectWorkersRunning() == 0; }, 3000))
         << "a worker outlived its window";

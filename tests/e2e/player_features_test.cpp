@@ -64,7 +64,7 @@ void stopStation(e2e::PlayerProcess& p) {
     p.clickStation(0);
     const int stop = p.waitFor("Stop", "0", from);
     ASSERT_GE(stop, 0);
-    ASSERT_GE(p.waitFor("Label4", "Тишина в эфире", stop, 5000), 0);
+    ASSERT_GE(p.waitFor("stationText", "Тишина в эфире", stop, 5000), 0);
 }
 
 // Window, analyser style and buffer threshold, changed in the running player, are there
@@ -113,7 +113,7 @@ TEST(PlayerFeatures, SettingsSurviveARestart) {
     for (const TraceLine& l : p.trace().mid(before)) {
         if (l.what == "Playing") break;
         static const QRegularExpression pct(QStringLiteral("^Буферизация \\.\\.\\. (\\d+)%$"));
-        if (const auto m = pct.match(l.text); l.what == "Label4" && m.hasMatch())
+        if (const auto m = pct.match(l.text); l.what == "stationText" && m.hasMatch())
             lastShown = m.captured(1).toInt();
     }
     EXPECT_GT(lastShown, buffer);
@@ -195,7 +195,7 @@ TEST(PlayerFeatures, ThePreBufferThresholdDecidesWhenPlaybackStarts) {
         p.clickStation(0);
         static const QRegularExpression pct(QStringLiteral("^Буферизация \\.\\.\\. (\\d+)%$"));
         auto buffering = [](const TraceLine& l) {
-            return l.what == "Label4" && pct.match(l.text).hasMatch();
+            return l.what == "stationText" && pct.match(l.text).hasMatch();
         };
         const int first = p.waitFor(buffering, 0, 15000);
         ASSERT_GE(first, 0);
@@ -249,13 +249,13 @@ TEST(PlayerFeatures, TheEncodingSwitchShowsAWindows1251Title) {
     ASSERT_GE(playing, 0);
     const QString garbled = QString::fromUtf8(ansi);
     ASSERT_NE(garbled, title);
-    ASSERT_GE(p.waitFor("Label3", garbled, 0, 15000), 0) << "the title read as UTF-8 not shown";
+    ASSERT_GE(p.waitFor("titleText", garbled, 0, 15000), 0) << "the title read as UTF-8 not shown";
 
     // Main menu → "Кодировка" → "Трек" (the copy item is off when the menu opens from the
     // analyser, so the first item reached is "MUTE ON").
     const int before = p.size();
     p.menuKeys(e2e::PlayerProcess::MenuFrom::Analyser, {"Down", "Down", "Right", "Return"});
-    EXPECT_GE(p.waitFor("Label3", title, before, 15000), 0)
+    EXPECT_GE(p.waitFor("titleText", title, before, 15000), 0)
         << "the title not shown in Windows-1251";
     EXPECT_GE(p.waitFor(
                   [](const TraceLine& l) {

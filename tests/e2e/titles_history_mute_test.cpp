@@ -78,11 +78,11 @@ TEST(TitlesInPlayer, HistoryKeepsDistinctTitlesInOrderAndAdvertisementsAreMuted)
 
     // The listener's burst may still carry the mount's title of an earlier test (recorded
     // once, before ours); wait until the reset title has come through.
-    int at = p.waitFor("Label3", QStringLiteral("-"), playing, 20000);
+    int at = p.waitFor("titleText", QStringLiteral("-"), playing, 20000);
     ASSERT_GE(at, 0);
     for (const QString& t : {first, second, repeat}) {
         setTitle(t);
-        at = p.waitFor("Label3", t, at, 20000);
+        at = p.waitFor("titleText", t, at, 20000);
         ASSERT_GE(at, 0) << "title not shown: " << t.toStdString();
     }
     EXPECT_TRUE(spinUntil([] { return levelNow(0.3) > 300.0; }, 10000))
@@ -92,7 +92,7 @@ TEST(TitlesInPlayer, HistoryKeepsDistinctTitlesInOrderAndAdvertisementsAreMuted)
     // (the listener's burst and the engine's buffer); from then on the radio fades out over
     // the 1500 ms of FadeOut. A margin of a second covers the output's latency and polling.
     setTitle(advert);
-    at = p.waitFor("Label3", advert, at, 20000);
+    at = p.waitFor("titleText", advert, at, 20000);
     ASSERT_GE(at, 0) << "advertisement title not shown";
     testsupport::Stopwatch fade;
     EXPECT_TRUE(spinUntil([] { return levelNow(0.3) < 30.0; }, 10000)) << "not muted";
@@ -104,8 +104,8 @@ TEST(TitlesInPlayer, HistoryKeepsDistinctTitlesInOrderAndAdvertisementsAreMuted)
     // A clean title of the same station brings the sound back: the slider at once, the
     // stream volume rising over the 1000 ms of FadeIn.
     setTitle(third);
-    ASSERT_GE(p.waitFor("Label3", third, at, 20000), 0);
-    fade.restart();
+    ASSERT_GE(p.waitFor("titleText", third, at, 20000), 0);
+    fade.restartProgram();
     EXPECT_TRUE(spinUntil([] { return levelNow(0.3) > 300.0; }, 10000))
         << "not un-muted after the advertisement";
     EXPECT_LE(fade.ms(), 1000 + 1500) << "the fade-in took too long";

@@ -15,7 +15,7 @@ bool spinUntil(const std::function<bool()>& pred, int timeoutMs, int pollMs = 20
 class Stopwatch {
 public:
     Stopwatch() : start_(std::chrono::steady_clock::now()) {}
-    void restart() { start_ = std::chrono::steady_clock::now(); }
+    void restartProgram() { start_ = std::chrono::steady_clock::now(); }
     long long ms() const {
         return std::chrono::duration_cast<std::chrono::milliseconds>(
                    std::chrono::steady_clock::now() - start_)

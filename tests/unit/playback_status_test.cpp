@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "app/tform1.h"
+#include "app/main_window.h"
 #include "playback/status_text.h"
 #include "playback/volume_curves.h"
 
@@ -52,7 +52,8 @@ TEST(PlayTime, ShowsHoursMinutesSecondsAndTenths) {
     EXPECT_EQ(playTimeText(start, start), QStringLiteral("0:00:00.0"));
     EXPECT_EQ(playTimeText(start, start.addSecs(25 * 3600 + 1)), QStringLiteral("1:00:01.0"));
     // 36 blanks, "[", 9 blanks, "]", 3 blanks and "Play Time ".
-    EXPECT_EQ(TForm1::PlayTimePrefix, QString(36, ' ') + '[' + QString(9, ' ') + "]   Play Time ");
+    EXPECT_EQ(MainWindow::PlayTimePrefix,
+              QString(36, ' ') + '[' + QString(9, ' ') + "]   Play Time ");
 }
 
 TEST(VolumeCurves, ComputerVolumeSliderAndDeviceLevel) {

@@ -32,30 +32,30 @@ struct FakeHost : SettingsHost {
 
     QPoint windowPosition() const override { return pos; }
     void moveWindow(int l, int t) override { pos = {l, t}; }
-    void CenterWindow() override {
+    void moveToScreenCentre() override {
         ++centred;
         pos = {10, 20};
     }
     void setOuterHeight(int h) override { height = h; }
-    void setTrackBar1(int p) override { trackBar1 = p; }
-    void setTrackBar4(int p) override { trackBar4 = p; }
-    void setN39(bool c, const QString& cap, const QString& hint) override {
+    void setRadioVolumeSlider(int p) override { trackBar1 = p; }
+    void setBufferSlider(int p) override { trackBar4 = p; }
+    void setPlayAtStartupAction(bool c, const QString& cap, const QString& hint) override {
         n39Checked = c;
         n39Caption = cap;
         n39Hint = hint;
     }
-    bool n52Checked() const override { return n52; }
-    void setN52Checked(bool c) override { n52 = c; }
+    bool restartOnSignalLoss() const override { return n52; }
+    void setRestartOnSignalLoss(bool c) override { n52 = c; }
     void checkFftItem(int q) override { fftItem = q; }
-    void checkN23() override { n23 = true; }
+    void checkKeepHistoryAction() override { n23 = true; }
     void setSpectrumCaption(const QString& t) override { spectrumCaption = t; }
     bool nothingPlayedYet() const override { return nothingPlayed; }
     void setReapplying(bool on) override { reapplying = on; }
     void enterFullBuffer() override { fullBuffer = true; }
-    void ReadPlayHistory() override { ++historyReads; }
-    void WritePlayHistory() override { ++historyWrites; }
+    void readHistory() override { ++historyReads; }
+    void writeHistory() override { ++historyWrites; }
     void clearHistoryMemo() override { ++memoCleared; }
-    void restart() override { ++restarts; }
+    void restartProgram() override { ++restarts; }
 };
 
 QByteArray readAll(const QString& path) {
@@ -109,14 +109,14 @@ TEST(SettingsFile, FirstStartWritesThirtyExactLinesBesideTheBinary) {
     TSettings s;
     s.MyString = defaultMyString(f.ctx);
     SettingsState st;
-    Readcfg(host, s, st, f.ctx);
+    readSettings(host, s, st, f.ctx);
     EXPECT_EQ(readAll(f.exeIni()), freshFile("1.9.3.0"));
     EXPECT_EQ(host.centred, 1);
     EXPECT_EQ(host.height, 308);
     EXPECT_EQ(host.trackBar1, 20);
     EXPECT_EQ(host.trackBar4, -50);
     EXPECT_FALSE(st.FolderSwitched);
-    EXPECT_EQ(DataFolder(s, f.ctx), f.exe + "/");
+    EXPECT_EQ(dataFolder(s, f.ctx), f.exe + "/");
     EXPECT_FALSE(QFile::exists(f.docs + "/Tembrola"));
 }
 
@@ -246,10 +246,12 @@ TEST(SettingsFile, ReadsHandMadeFiles) {
         {"no lines 29 and 30: values kept", fileWith({}).mid(0, 28),
          [](const TSettings& s, const FakeHost&, const SettingsState&) {
              EXPECT_EQ(s.fft, 3);
-             EXPECT_EQ(s.RestartLostSignal, 0);  // taken from N52 when written
+             EXPECT_EQ(s.RestartLostSignal,
+                       0);  // taken from restartOnSignalLossAction when written
          },
          [](TSettings& s, FakeHost&) { s.fft = 3; }},
-        {"restart on lost signal checks N52", fileWith({{29, "RestartLostSignal=5"}}),
+        {"restart on lost signal checks restartOnSignalLossAction",
+         fileWith({{29, "RestartLostSignal=5"}}),
          [](const TSettings& s, const FakeHost& h, const SettingsState&) {
              EXPECT_TRUE(h.n52);
              EXPECT_EQ(s.RestartLostSignal, 1);
@@ -302,7 +304,7 @@ TEST(SettingsFile, ReadsHandMadeFiles) {
         s.MyString = defaultMyString(f.ctx);
         if (c.before) c.before(s, host);
         SettingsState st;
-        ASSERT_NO_THROW(Readcfg(host, s, st, f.ctx));
+        ASSERT_NO_THROW(readSettings(host, s, st, f.ctx));
         c.check(s, host, st);
         // Whatever was read, the file now holds the 30 normalised lines, and reading it
         // again gives the same record.
@@ -311,7 +313,7 @@ TEST(SettingsFile, ReadsHandMadeFiles) {
         EXPECT_TRUE(written.endsWith("\r\n"));
         TSettings again = s;
         FakeHost host2 = host;
-        Readcfg(host2, again, st, f.ctx);
+        readSettings(host2, again, st, f.ctx);
         EXPECT_EQ(readAll(f.exeIni()), written);
     }
 }
@@ -359,7 +361,7 @@ TEST(SettingsFile, VolumeLineTakesOnlyPlainDecimalNumbers) {
         FakeHost host;
         TSettings s;
         SettingsState st;
-        ASSERT_NO_THROW(Readcfg(host, s, st, f.ctx));
+        ASSERT_NO_THROW(readSettings(host, s, st, f.ctx));
         EXPECT_FLOAT_EQ(s.Volume, c.volume.value_or(0.2f));
         EXPECT_EQ(host.trackBar1, c.slider);
     }
@@ -380,17 +382,17 @@ TEST(SettingsFile, SettingsFileAndDataFolderArePrivate) {
         FakeHost host;
         TSettings s;
         SettingsState st;
-        Readcfg(host, s, st, f.ctx);
+        readSettings(host, s, st, f.ctx);
         EXPECT_EQ(mode(f.exeIni()), 0600u);
         EXPECT_EQ(mode(f.exe), 0755u);  // the binary's folder is not the program's to change
         // A file of an older version, readable by all, is corrected at the next start.
         ASSERT_EQ(::chmod(QFile::encodeName(f.exeIni()).constData(), 0644), 0);
         TSettings again;
-        Readcfg(host, again, st, f.ctx);
+        readSettings(host, again, st, f.ctx);
         EXPECT_EQ(mode(f.exeIni()), 0600u);
         // And each later write keeps it so.
         ASSERT_EQ(::chmod(QFile::encodeName(f.exeIni()).constData(), 0644), 0);
-        EXPECT_TRUE(Writecfg(host, again, st, f.ctx));
+        EXPECT_TRUE(writeSettings(host, again, st, f.ctx));
         EXPECT_EQ(mode(f.exeIni()), 0600u);
     }
     {
@@ -404,7 +406,7 @@ TEST(SettingsFile, SettingsFileAndDataFolderArePrivate) {
         FakeHost host;
         TSettings s;
         SettingsState st;
-        Readcfg(host, s, st, f.ctx);
+        readSettings(host, s, st, f.ctx);
         ASSERT_TRUE(st.FolderSwitched);
         EXPECT_EQ(mode(f.docs + "/Tembrola"), 0700u);
         EXPECT_EQ(mode(f.docsIni()), 0600u);
@@ -415,7 +417,7 @@ TEST(SettingsFile, SettingsFileAndDataFolderArePrivate) {
         ASSERT_EQ(::chmod(QFile::encodeName(f.docsIni()).constData(), 0644), 0);
         TSettings again;
         SettingsState st2;
-        Readcfg(host, again, st2, f.ctx);
+        readSettings(host, again, st2, f.ctx);
         EXPECT_EQ(mode(f.docs + "/Tembrola"), 0700u);
         EXPECT_EQ(mode(f.docsIni()), 0600u);
     }
@@ -431,12 +433,12 @@ TEST(SettingsFile, UnchangedPasswordIsWrittenBackByteForByte) {
     FakeHost host;
     TSettings s;
     SettingsState st;
-    Readcfg(host, s, st, f.ctx);
+    readSettings(host, s, st, f.ctx);
     EXPECT_EQ(linesOf(readAll(f.exeIni())).at(10), "PasswordProxy=" + stored);
     // An edited password is written in its stored form and becomes the stored value.
     s.PasswordProxy = QByteArray("n\new", 4);
     st.PasswordProxyChanged = true;
-    ASSERT_TRUE(Writecfg(host, s, st, f.ctx));
+    ASSERT_TRUE(writeSettings(host, s, st, f.ctx));
     EXPECT_FALSE(st.PasswordProxyChanged);
     EXPECT_EQ(linesOf(readAll(f.exeIni())).at(10), QByteArray("PasswordProxy=n\xb6"
                                                               "ew"));
@@ -453,10 +455,10 @@ TEST(SettingsFile, PortableZeroMovesToDocuments) {
     FakeHost host;
     TSettings s;
     SettingsState st;
-    Readcfg(host, s, st, f.ctx);
+    readSettings(host, s, st, f.ctx);
     EXPECT_TRUE(st.FolderSwitched);
     EXPECT_EQ(s.Portable, 0);
-    EXPECT_EQ(DataFolder(s, f.ctx), f.docs + "/Tembrola/");
+    EXPECT_EQ(dataFolder(s, f.ctx), f.docs + "/Tembrola/");
     // Created from the values just read.
     const QList<QByteArray> docsLines = linesOf(readAll(f.docsIni()));
     ASSERT_EQ(docsLines.size(), 30);
@@ -474,14 +476,14 @@ TEST(SettingsFile, PortableZeroMovesToDocuments) {
     FakeHost host2;
     TSettings s2;
     SettingsState st2;
-    Readcfg(host2, s2, st2, f.ctx);
+    readSettings(host2, s2, st2, f.ctx);
     EXPECT_EQ(s2.Portable, 0);
     EXPECT_EQ(s2.SpecType, 9);
     EXPECT_EQ(linesOf(readAll(f.docsIni())).at(26), "Portable=0 (0 -false, 1 -true)");
 
     // Re-reading in Documents mode ends with a restart; the history switch is honoured.
     st2.HistorySettingChanged = true;
-    UpdateSettings(host2, s2, st2, f.ctx);
+    reloadSettings(host2, s2, st2, f.ctx);
     EXPECT_EQ(host2.restarts, 1);
     EXPECT_EQ(host2.memoCleared, 1);
     EXPECT_EQ(host2.historyWrites, 1);
@@ -494,8 +496,8 @@ TEST(SettingsFile, PortableReReadDoesNotRestart) {
     FakeHost host;
     TSettings s;
     SettingsState st;
-    Readcfg(host, s, st, f.ctx);
-    UpdateSettings(host, s, st, f.ctx);
+    readSettings(host, s, st, f.ctx);
+    reloadSettings(host, s, st, f.ctx);
     EXPECT_EQ(host.restarts, 0);
     EXPECT_FALSE(host.reapplying);
 }
@@ -507,14 +509,14 @@ TEST(SettingsFile, BinaryInAFolderWeCannotWriteKeepsDataInDocuments) {
     FakeHost host;
     TSettings s;
     SettingsState st;
-    ASSERT_NO_THROW(Readcfg(host, s, st, f.ctx));
-    EXPECT_EQ(DataFolder(s, f.ctx), f.docs + "/Tembrola/");
+    ASSERT_NO_THROW(readSettings(host, s, st, f.ctx));
+    EXPECT_EQ(dataFolder(s, f.ctx), f.docs + "/Tembrola/");
     EXPECT_EQ(linesOf(readAll(f.docsIni())).size(), 30);
     EXPECT_FALSE(st.FolderSwitched);
     // A fresh account without a Documents folder: it is made.
     QDir(f.docs).removeRecursively();
     TSettings s2;
-    ASSERT_NO_THROW(Readcfg(host, s2, st, f.ctx));
+    ASSERT_NO_THROW(readSettings(host, s2, st, f.ctx));
     EXPECT_EQ(linesOf(readAll(f.docsIni())).size(), 30);
 }
 
@@ -527,7 +529,7 @@ TEST(SettingsFile, UnwritableDataFolderRaisesTheSystemError) {
     TSettings s;
     SettingsState st;
     try {
-        Readcfg(host, s, st, f.ctx);
+        readSettings(host, s, st, f.ctx);
         FAIL() << "no error";
     } catch (const SettingsIoError& e) {
         EXPECT_EQ(e.message(), QString::fromLocal8Bit(strerror(ENOTDIR)));
@@ -537,9 +539,9 @@ TEST(SettingsFile, UnwritableDataFolderRaisesTheSystemError) {
     QDir().mkpath(g.exeIni());
     FakeHost host2;
     TSettings s2;
-    EXPECT_THROW(Readcfg(host2, s2, st, g.ctx), SettingsIoError);
+    EXPECT_THROW(readSettings(host2, s2, st, g.ctx), SettingsIoError);
     // Ctrl+U meets the same error; the window is not left re-applying.
-    EXPECT_THROW(UpdateSettings(host2, s2, st, g.ctx), SettingsIoError);
+    EXPECT_THROW(reloadSettings(host2, s2, st, g.ctx), SettingsIoError);
     EXPECT_FALSE(host2.reapplying);
 }
 
@@ -565,7 +567,7 @@ TEST(SettingsFile, FailedWriteKeepsTheOldFile) {
     FakeHost host;
     TSettings s;
     SettingsState st;
-    Readcfg(host, s, st, f.ctx);
+    readSettings(host, s, st, f.ctx);
     const QByteArray before = readAll(f.exeIni());
     ASSERT_EQ(linesOf(before).size(), 30);
 
@@ -576,7 +578,7 @@ TEST(SettingsFile, FailedWriteKeepsTheOldFile) {
         rlimit lim{100, 100};
         setrlimit(RLIMIT_FSIZE, &lim);
         s.SpecType = 9;
-        _exit(Writecfg(host, s, st, f.ctx) ? 1 : 0);
+        _exit(writeSettings(host, s, st, f.ctx) ? 1 : 0);
     }
     int status = 0;
     waitpid(child, &status, 0);

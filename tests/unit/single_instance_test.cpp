@@ -24,7 +24,7 @@ bool otherProcessSeesACopy() {
     const pid_t child = fork();
     if (child == 0) {
         SingleInstance instance;
-        _exit(instance.IsAnotherCopyRunning() ? 1 : 0);
+        _exit(instance.isAnotherCopyRunning() ? 1 : 0);
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -48,7 +48,7 @@ TEST(SingleInstance, ARuntimeFolderOthersMayWriteIsNotTrusted) {
     // The copies still see each other, through the private fallback folder, and nothing is
     // made in the open folder.
     SingleInstance first;
-    EXPECT_FALSE(first.IsAnotherCopyRunning());
+    EXPECT_FALSE(first.isAnotherCopyRunning());
     EXPECT_TRUE(first.holding());
     EXPECT_TRUE(otherProcessSeesACopy());
     first.release();
@@ -61,7 +61,7 @@ TEST(SingleInstance, SomethingElseInPlaceOfTheLockFileIsRefused) {
     const QByteArray fifo = QFile::encodeName(instanceLockPath());
     ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
     SingleInstance instance;
-    EXPECT_FALSE(instance.IsAnotherCopyRunning());
+    EXPECT_FALSE(instance.isAnotherCopyRunning());
     EXPECT_FALSE(instance.holding());
 }
 
@@ -69,7 +69,7 @@ TEST(SingleInstance, ASecondProcessSeesTheFirst) {
     RuntimeDir rt;
     EXPECT_FALSE(otherProcessSeesACopy());
     SingleInstance first;
-    EXPECT_FALSE(first.IsAnotherCopyRunning());
+    EXPECT_FALSE(first.isAnotherCopyRunning());
     EXPECT_TRUE(otherProcessSeesACopy());
     first.release();
     EXPECT_FALSE(otherProcessSeesACopy());
@@ -78,9 +78,9 @@ TEST(SingleInstance, ASecondProcessSeesTheFirst) {
 TEST(SingleInstance, ALetThroughSecondCopyOutlivesTheFirst) {
     RuntimeDir rt;
     auto first = std::make_unique<SingleInstance>();
-    EXPECT_FALSE(first->IsAnotherCopyRunning());
+    EXPECT_FALSE(first->isAnotherCopyRunning());
     SingleInstance second;  // the user answered Yes
-    EXPECT_TRUE(second.IsAnotherCopyRunning());
+    EXPECT_TRUE(second.isAnotherCopyRunning());
     first.reset();
     EXPECT_TRUE(otherProcessSeesACopy());
     second.release();
@@ -94,7 +94,7 @@ TEST(SingleInstance, AKilledCopyLeavesNoLockBehind) {
     const pid_t child = fork();
     if (child == 0) {
         SingleInstance instance;
-        const char c = instance.IsAnotherCopyRunning() ? 'y' : 'n';
+        const char c = instance.isAnotherCopyRunning() ? 'y' : 'n';
         (void)!write(ready[1], &c, 1);
         pause();
         _exit(0);

@@ -10,7 +10,7 @@
 #include <QThread>
 #include <QTimer>
 
-#include "app/tform1.h"
+#include "app/main_window.h"
 #include "version.h"
 #include "wait.h"
 
@@ -26,9 +26,9 @@ class FormLifecycle : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QString folder() const { return dir.path() + QLatin1Char('/'); }
-    void prepare(TForm1& form) {
-        form.SettingsContext.exeFolder = dir.path();
-        form.SettingsContext.documentsFolder = dir.path() + QStringLiteral("/Documents");
+    void prepare(MainWindow& form) {
+        form.settingsContext.exeFolder = dir.path();
+        form.settingsContext.documentsFolder = dir.path() + QStringLiteral("/Documents");
     }
     QByteArray settingsFile() const {
         QFile f(folder() + QStringLiteral("Settings.ini"));
@@ -42,45 +42,46 @@ protected:
 };
 
 TEST_F(FormLifecycle, CreationSetsIdentityTextsPicturesAndStartState) {
-    TForm1 form{nullptr, TForm1::Creation::FormOnly};
+    MainWindow form{nullptr, MainWindow::Creation::FormOnly};
     prepare(form);
-    form.FormCreate();
+    form.runStartupSequence();
     EXPECT_TRUE(form.creationDone());
     EXPECT_TRUE(form.windowTitle().startsWith(QStringLiteral("Tembrola ")));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Tembrola ") + form.ProgramVersion);
-    EXPECT_EQ(form.TrayIcon1->toolTip(), QStringLiteral("Tembrola"));
+    EXPECT_EQ(form.trayIcon->toolTip(), QStringLiteral("Tembrola"));
     EXPECT_EQ(form.Settings.MyString.size(), 19);
     EXPECT_TRUE(form.Settings.MyString.startsWith(QStringLiteral("Tembrola ") +
                                                   form.ProgramVersion.left(8)));
     // Version 1.0 of a copy whose data folder is its own (portable): "TEMBRO-010 ...".
     EXPECT_EQ(form.Settings.Portable, 1);
-    EXPECT_EQ(form.MainHint, QStringLiteral("TEMBRO-0%1%2 Stereo Internet Portable SOUND")
+    EXPECT_EQ(form.mainHint, QStringLiteral("TEMBRO-0%1%2 Stereo Internet Portable SOUND")
                                  .arg(TEMBROLA_VERSION_MAJOR)
                                  .arg(TEMBROLA_VERSION_MINOR));
-    EXPECT_EQ(TForm1::hintOf(&form), form.MainHint);
-    EXPECT_EQ(form.GroupBox3->title(), kPlayTimeZeroCaption);
-    EXPECT_EQ(form.Label5->text(), QStringLiteral("Sleep Timer 0:00:00"));
-    EXPECT_EQ(form.Label16->text(), QStringLiteral("Sleep Timer 0:00:00"));
-    EXPECT_EQ(form.TrackBar1->maximum(), 100);
-    EXPECT_EQ(form.TrackBar2->maximum(), 100);
-    EXPECT_EQ(form.TitleEncodingName, QStringLiteral("UTF-8"));
-    EXPECT_EQ(form.WheelStep, 1);
-    EXPECT_FALSE(form.N[1]->icon().isNull());
-    EXPECT_FALSE(form.SpeedButton21->icon().isNull());
-    EXPECT_FALSE(form.BitBtn1->icon().isNull());
-    EXPECT_EQ(form.Image2->pixmap().toImage(), form.Image3Picture.toImage());
+    EXPECT_EQ(MainWindow::hintOf(&form), form.mainHint);
+    EXPECT_EQ(form.spectrumViewGroup->title(), kPlayTimeZeroCaption);
+    EXPECT_EQ(form.titleViewSleepTime->text(), QStringLiteral("Sleep Timer 0:00:00"));
+    EXPECT_EQ(form.spectrumViewSleepTime->text(), QStringLiteral("Sleep Timer 0:00:00"));
+    EXPECT_EQ(form.radioVolumeSlider->maximum(), 100);
+    EXPECT_EQ(form.systemVolumeSlider->maximum(), 100);
+    EXPECT_EQ(form.titleEncodingName, QStringLiteral("UTF-8"));
+    EXPECT_EQ(form.wheelStep, 1);
+    EXPECT_FALSE(form.quitOrStopAction->icon().isNull());
+    EXPECT_FALSE(form.sleepTimerButton->icon().isNull());
+    EXPECT_FALSE(form.favouriteButton->icon().isNull());
+    EXPECT_EQ(form.muteButton->pixmap().toImage(), form.muteNormalPicture.toImage());
     EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(form.WindowShown, 1);
-    for (QTimer* t : {form.Timer1, form.Timer4, form.Timer7, form.Timer9})
+    EXPECT_EQ(form.windowShown, 1);
+    for (QTimer* t :
+         {form.systemVolumePoll, form.spectrumFrame, form.outputReleaseDelay, form.bitrateCheck})
         EXPECT_FALSE(t->isActive());
 }
 
 TEST_F(FormLifecycle, FirstStartWritesThirtyLinesAndCentresTheWindow) {
     {
-        TForm1 form{nullptr, TForm1::Creation::FormOnly};
+        MainWindow form{nullptr, MainWindow::Creation::FormOnly};
         prepare(form);
-        form.FormCreate();
-        EXPECT_EQ(form.DataFolder(), folder());
+        form.runStartupSequence();
+        EXPECT_EQ(form.dataFolder(), folder());
         EXPECT_EQ(settingsFile().count("\r\n"), 30);
         EXPECT_GE(form.pos().x(), 0);  // no longer at the design position outside the screen
         EXPECT_EQ(form.outerHeight(), 308);
@@ -90,9 +91,9 @@ TEST_F(FormLifecycle, FirstStartWritesThirtyLinesAndCentresTheWindow) {
 
 TEST_F(FormLifecycle, StartHiddenLeavesTheWindowInTheTrayUnlessARestartMarkerExists) {
     {
-        TForm1 first{nullptr, TForm1::Creation::FormOnly};
+        MainWindow first{nullptr, MainWindow::Creation::FormOnly};
         prepare(first);
-        first.FormCreate();
+        first.runStartupSequence();
     }
     QByteArray content = settingsFile();
     ASSERT_TRUE(content.contains("HideStart=0"));
@@ -107,14 +108,14 @@ TEST_F(FormLifecycle, StartHiddenLeavesTheWindowInTheTrayUnlessARestartMarkerExi
             // station starts (widget tests run without a sound server).
             f.write("99\r\n");
         }
-        TForm1 form{nullptr, TForm1::Creation::FormOnly};
+        MainWindow form{nullptr, MainWindow::Creation::FormOnly};
         prepare(form);
-        form.FormCreate();
+        form.runStartupSequence();
         EXPECT_EQ(form.Settings.HideStart, 1);  // kept for the next start either way
-        EXPECT_EQ(form.N[33]->text(), QStringLiteral("Развернуть"));
+        EXPECT_EQ(form.startHiddenAction->text(), QStringLiteral("Развернуть"));
         EXPECT_EQ(form.isVisible(), marker);
-        EXPECT_EQ(form.WindowShown, marker ? 1 : 0);
-        EXPECT_EQ(form.N[2]->text(),
+        EXPECT_EQ(form.windowShown, marker ? 1 : 0);
+        EXPECT_EQ(form.hideOrShowAction->text(),
                   marker ? QStringLiteral("Скрыть") : QStringLiteral("Развернуть"));
     }
     QFile::remove(folder() + QStringLiteral("fixplay.tmp"));
@@ -123,7 +124,7 @@ TEST_F(FormLifecycle, StartHiddenLeavesTheWindowInTheTrayUnlessARestartMarkerExi
 TEST_F(FormLifecycle, SettingsErrorIsShownAndSkipsTheRemainingSteps) {
     // Settings.ini is a folder: it can be neither created nor opened.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Settings.ini")));
-    TForm1 form{nullptr, TForm1::Creation::FormOnly};
+    MainWindow form{nullptr, MainWindow::Creation::FormOnly};
     prepare(form);
     QString shown;
     QTimer poll;
@@ -135,59 +136,61 @@ TEST_F(FormLifecycle, SettingsErrorIsShownAndSkipsTheRemainingSteps) {
         }
     });
     poll.start(20);
-    form.FormCreate();
+    form.runStartupSequence();
     EXPECT_FALSE(shown.isEmpty());
     EXPECT_TRUE(form.creationDone());
-    EXPECT_TRUE(form.MainHint.isEmpty());  // step 16 never ran
+    EXPECT_TRUE(form.mainHint.isEmpty());  // step 16 never ran
     EXPECT_TRUE(form.isVisible());         // step 13 had shown the window
 }
 
 TEST_F(FormLifecycle, CloseRequestsHideIntoTheTrayAndBringTheWindowBack) {
-    TForm1 form{nullptr, TForm1::Creation::FormOnly};
+    MainWindow form{nullptr, MainWindow::Creation::FormOnly};
     form.show();
     EXPECT_FALSE(form.close());  // refused
     EXPECT_TRUE(form.isHidden());
-    EXPECT_EQ(form.WindowShown, 0);
-    EXPECT_EQ(form.N[2]->text(), QStringLiteral("Развернуть"));
-    EXPECT_EQ(form.N[2]->icon().pixmap(16).toImage(), form.ImageList2[5].pixmap(16).toImage());
+    EXPECT_EQ(form.windowShown, 0);
+    EXPECT_EQ(form.hideOrShowAction->text(), QStringLiteral("Развернуть"));
+    EXPECT_EQ(form.hideOrShowAction->icon().pixmap(16).toImage(),
+              form.menuIcons[5].pixmap(16).toImage());
 
-    form.N[2]->trigger();  // "Развернуть" of the tray menu
+    form.hideOrShowAction->trigger();  // "Развернуть" of the tray menu
     EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(form.WindowShown, 1);
-    EXPECT_EQ(form.N[2]->text(), QStringLiteral("Скрыть"));
-    EXPECT_EQ(form.N[2]->icon().pixmap(16).toImage(), form.ImageList2[4].pixmap(16).toImage());
+    EXPECT_EQ(form.windowShown, 1);
+    EXPECT_EQ(form.hideOrShowAction->text(), QStringLiteral("Скрыть"));
+    EXPECT_EQ(form.hideOrShowAction->icon().pixmap(16).toImage(),
+              form.menuIcons[4].pixmap(16).toImage());
 }
 
 TEST_F(FormLifecycle, StopFormReleasesTheStationAndReturnsToTheExitForm) {
     for (bool outputOpen : {false, true}) {
         SCOPED_TRACE(outputOpen);
-        TForm1 form{nullptr, TForm1::Creation::FormOnly};
-        form.SetOff();
-        EXPECT_EQ(form.N[1]->text(), QStringLiteral("Выкл."));
-        EXPECT_EQ(form.N[1]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
-        EXPECT_FALSE(form.N1IsExit());
-        form.ActiveStation = 3;
-        form.SpeedButton(3)->setChecked(true);
-        form.OutputActive = outputOpen;
-        form.Timer5->start();
-        form.TrayIcon1->setToolTip(QStringLiteral("DFM 101.2 FM"));
+        MainWindow form{nullptr, MainWindow::Creation::FormOnly};
+        form.switchToStopCommand();
+        EXPECT_EQ(form.quitOrStopAction->text(), QStringLiteral("Выкл."));
+        EXPECT_EQ(form.quitOrStopAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        EXPECT_FALSE(form.exitOrStopShowsExit());
+        form.activeStation = 3;
+        form.stationButton(3)->setChecked(true);
+        form.outputActive = outputOpen;
+        form.noteCaptionShuffle->start();
+        form.trayIcon->setToolTip(QStringLiteral("DFM 101.2 FM"));
 
-        form.N1Click();
-        EXPECT_TRUE(form.N1IsExit());
-        EXPECT_EQ(form.N[1]->text(), QStringLiteral("Выход"));
-        EXPECT_EQ(form.N[1]->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F4));
-        EXPECT_FALSE(form.SpeedButton(3)->isChecked());
-        EXPECT_FALSE(form.Timer5->isActive());
-        EXPECT_EQ(form.Timer7->isActive(), outputOpen);
-        EXPECT_EQ(form.TrayIcon1->toolTip(), QStringLiteral("Tembrola"));
-        EXPECT_EQ(form.StreamHandle.load(), 0u);
+        form.quitOrStop();
+        EXPECT_TRUE(form.exitOrStopShowsExit());
+        EXPECT_EQ(form.quitOrStopAction->text(), QStringLiteral("Выход"));
+        EXPECT_EQ(form.quitOrStopAction->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F4));
+        EXPECT_FALSE(form.stationButton(3)->isChecked());
+        EXPECT_FALSE(form.noteCaptionShuffle->isActive());
+        EXPECT_EQ(form.outputReleaseDelay->isActive(), outputOpen);
+        EXPECT_EQ(form.trayIcon->toolTip(), QStringLiteral("Tembrola"));
+        EXPECT_EQ(form.streamHandle.load(), 0u);
     }
 }
 
 // Runs the exit command inside the event loop; the loop ends by the posted quit request
 // (return 0) or, if nothing quits, by the safety timer (return 99).
-int runExit(TForm1& form, QMessageBox::StandardButton answer, bool* asked) {
-    QTimer::singleShot(0, &form, [&form] { form.N[1]->trigger(); });
+int runExit(MainWindow& form, QMessageBox::StandardButton answer, bool* asked) {
+    QTimer::singleShot(0, &form, [&form] { form.quitOrStopAction->trigger(); });
     QTimer answerer;
     answerer.setInterval(20);
     QObject::connect(&answerer, &QTimer::timeout, [&] {
@@ -217,7 +220,7 @@ TEST_F(FormLifecycle, ExitFormQuitsAndAsksAboutAutorunOnlyWhenItIsOn) {
                           {1, QMessageBox::Yes, true, 0, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.autoRun * 10 + (c.answer == QMessageBox::Yes));
-        TForm1 form{nullptr, TForm1::Creation::FormOnly};
+        MainWindow form{nullptr, MainWindow::Creation::FormOnly};
         form.Settings.AutoRun = c.autoRun;
         form.Settings.HideStart = 1;
         bool asked = false;
@@ -229,21 +232,21 @@ TEST_F(FormLifecycle, ExitFormQuitsAndAsksAboutAutorunOnlyWhenItIsOn) {
 }
 
 TEST_F(FormLifecycle, FixPlayExistsLooksForTheMarkerInTheDataFolder) {
-    TForm1 form{nullptr, TForm1::Creation::FormOnly};
+    MainWindow form{nullptr, MainWindow::Creation::FormOnly};
     prepare(form);
     form.Settings.Portable = 1;
-    const QString marker = form.DataFolder() + QStringLiteral("fixplay.tmp");
-    ASSERT_TRUE(form.DataFolder().endsWith(QLatin1Char('/')));
+    const QString marker = form.dataFolder() + QStringLiteral("fixplay.tmp");
+    ASSERT_TRUE(form.dataFolder().endsWith(QLatin1Char('/')));
     QFile::remove(marker);
-    EXPECT_FALSE(form.FixPlayExists());
+    EXPECT_FALSE(form.hasResumeMarker());
     {
         QFile f(marker);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("3\r\n");
     }
-    EXPECT_TRUE(form.FixPlayExists());
+    EXPECT_TRUE(form.hasResumeMarker());
     QFile::remove(marker);
-    EXPECT_FALSE(form.FixPlayExists());
+    EXPECT_FALSE(form.hasResumeMarker());
 }
 
 }  // namespace
@@ -259,10 +262,10 @@ TEST_F(FormLifecycle, RestartStartsANewCopyThatWaitsForThisOneAndQuits) {
         f.write("#!/bin/sh\necho \"$TEMBROLA_WAIT_PID $#\" > \"$(dirname \"$0\")/started.txt\"\n");
     }
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    TForm1 form{nullptr, TForm1::Creation::FormOnly};
+    MainWindow form{nullptr, MainWindow::Creation::FormOnly};
     prepare(form);
-    form.RestartProgram = program;
-    QTimer::singleShot(0, &form, [&form] { form.restart(); });
+    form.restartCommand = program;
+    QTimer::singleShot(0, &form, [&form] { form.restartProgram(); });
     QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(99); });
     EXPECT_EQ(QCoreApplication::exec(), 0);  // the quit request was posted
 
@@ -313,7 +316,8 @@ TEST_F(FormLifecycle, OpenAsTextUsesTheDefaultTextApplicationWhateverTheExtensio
     }
     const QString oldCurrent = QDir::currentPath();
     QDir::setCurrent(dir.path());
-    TForm1::OpenAsText(QStringLiteral("Settings.ini"));  // relative names are made absolute
+    MainWindow::openInTextEditor(
+        QStringLiteral("Settings.ini"));  // relative names are made absolute
     QDir::setCurrent(oldCurrent);
 
     QFile opened(dir.path() + QStringLiteral("/opened.txt"));

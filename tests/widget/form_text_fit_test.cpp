@@ -13,7 +13,7 @@
 #include <QStyleOptionGroupBox>
 #include <QToolButton>
 
-#include "app/tform1.h"
+#include "app/main_window.h"
 
 namespace {
 
@@ -35,13 +35,13 @@ QRect titleRect(const QGroupBox* box) {
 
 class FormTextFit : public ::testing::Test {
 protected:
-    TForm1 form{nullptr, TForm1::Creation::FormOnly};
+    MainWindow form{nullptr, MainWindow::Creation::FormOnly};
 };
 
 TEST_F(FormTextFit, StationCaptionsFitTheirButtons) {
-    form.SpeedButton(6)->setText(QStringLiteral("Nostalgie"));
-    form.SpeedButton(7)->setText(QStringLiteral("Maximum"));
-    for (QToolButton* b : form.SpeedButtons) {
+    form.stationButton(6)->setText(QStringLiteral("Nostalgie"));
+    form.stationButton(7)->setText(QStringLiteral("Maximum"));
+    for (QToolButton* b : form.stationButtons) {
         if (b->text().isEmpty()) continue;
         const int frame = b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
         const int room = b->width() - 2 * frame;
@@ -51,9 +51,9 @@ TEST_F(FormTextFit, StationCaptionsFitTheirButtons) {
 }
 
 TEST_F(FormTextFit, PlayTimeLineFitsAndHoldsTheStarBetweenItsBrackets) {
-    QGroupBox* box = form.GroupBox3;
+    QGroupBox* box = form.spectrumViewGroup;
     // The longest play time of the first ten hours.
-    const QString line = TForm1::PlayTimePrefix + QStringLiteral("0:00:08.6");
+    const QString line = MainWindow::PlayTimePrefix + QStringLiteral("0:00:08.6");
     box->setTitle(line + QStringLiteral("  "));
     const QFontMetrics m(box->font());
     const int left = titleRect(box).left();
@@ -61,20 +61,20 @@ TEST_F(FormTextFit, PlayTimeLineFitsAndHoldsTheStarBetweenItsBrackets) {
         << "the play-time line is cut in " << faceOf(box);
 
     // The star (the favourites button's picture) stands inside "[" … "]".
-    const int open = TForm1::PlayTimePrefix.indexOf(QLatin1Char('['));
-    const int close = TForm1::PlayTimePrefix.indexOf(QLatin1Char(']'));
+    const int open = MainWindow::PlayTimePrefix.indexOf(QLatin1Char('['));
+    const int close = MainWindow::PlayTimePrefix.indexOf(QLatin1Char(']'));
     const int openRight = left + m.horizontalAdvance(line.left(open)) +
                           m.tightBoundingRect(QStringLiteral("[")).right();
     const int closeLeft = left + m.horizontalAdvance(line.left(close)) +
                           m.tightBoundingRect(QStringLiteral("]")).left();
-    const QPushButton* star = form.BitBtn1;
+    const QPushButton* star = form.favouriteButton;
     QRect picture(QPoint(), star->iconSize());
     picture.moveCenter(star->geometry().center());
     EXPECT_LT(openRight, picture.left()) << "\"[\" runs into the star in " << faceOf(box);
     EXPECT_GT(closeLeft, picture.right()) << "\"]\" runs into the star in " << faceOf(box);
 
     // Both sleep-timer labels (title view and spectrum view) end before the star.
-    for (QLabel* label : {form.Label5, form.Label16}) {
+    for (QLabel* label : {form.titleViewSleepTime, form.spectrumViewSleepTime}) {
         label->setText(QStringLiteral("Sleep Timer 0:00:00"));
         const int textLeft = label->x() + label->contentsRect().left();
         EXPECT_LT(textLeft + QFontMetrics(label->font()).horizontalAdvance(label->text()),

@@ -12,7 +12,7 @@
 #include <QThread>
 #include <QUrl>
 
-#include "app/tform1.h"
+#include "app/main_window.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ public slots:
     void open(const QUrl& url) { urls.append(url); }
 };
 
-class OpenAsText : public ::testing::Test {
+class openInTextEditor : public ::testing::Test {
 protected:
     QTemporaryDir tree;
     UrlCatcher catcher;
@@ -79,18 +79,18 @@ protected:
     }
 };
 
-TEST_F(OpenAsText, StartsTheDefaultTextApplicationOnTheFile) {
+TEST_F(openInTextEditor, StartsTheDefaultTextApplicationOnTheFile) {
     write("config/mimeapps.list",
           "[Default Applications]\ntext/plain=org.example.Editor.desktop;\n");
     const QString list = at("Мои списки/ExWords.inf");
-    TForm1::OpenAsText(list);
+    MainWindow::openInTextEditor(list);
     EXPECT_EQ(editorArgs().join(QLatin1Char('|')).toStdString(), "--new|" + list.toStdString());
     EXPECT_TRUE(catcher.urls.isEmpty());
 }
 
-TEST_F(OpenAsText, WithoutADefaultTheDesktopOpensTheFile) {
+TEST_F(openInTextEditor, WithoutADefaultTheDesktopOpensTheFile) {
     const QString list = at("Мои списки/ExWords.inf");
-    TForm1::OpenAsText(list);
+    MainWindow::openInTextEditor(list);
     ASSERT_EQ(catcher.urls.size(), 1);
     EXPECT_EQ(catcher.urls.first().toLocalFile().toStdString(), list.toStdString());
     EXPECT_FALSE(QFile::exists(at("editor.sh.args")));

@@ -17,7 +17,7 @@
 #include <QTextDocument>
 #include <csignal>
 
-#include "app/tform1.h"
+#include "app/main_window.h"
 #include "platform/codepage.h"
 #include "playback/gui_link.h"
 #include "playback/hooks.h"
@@ -32,10 +32,10 @@ namespace {
 class PlaybackDisplay : public ::testing::Test {
 protected:
     void SetUp() override {
-        f = std::make_unique<TForm1>(nullptr, TForm1::Creation::FormOnly);
+        f = std::make_unique<MainWindow>(nullptr, MainWindow::Creation::FormOnly);
         // Whatever the window writes goes to a folder of this test, never beside the binary.
-        f->SettingsContext.exeFolder = data.path();
-        f->SettingsContext.documentsFolder = data.path() + QStringLiteral("/Documents");
+        f->settingsContext.exeFolder = data.path();
+        f->settingsContext.documentsFolder = data.path() + QStringLiteral("/Documents");
         installPlayback(*f);
     }
     void TearDown() override { f.reset(); }
@@ -44,45 +44,45 @@ protected:
     bool spinUntil(const std::function<bool()>& cond, int ms = 3000) {
         return testsupport::spinUntil(cond, ms);
     }
-    QString memo() const { return f->Memo1->toPlainText(); }
+    QString memo() const { return f->titleBox->toPlainText(); }
 
     QTemporaryDir data;
-    std::unique_ptr<TForm1> f;
+    std::unique_ptr<MainWindow> f;
 };
 
 TEST_F(PlaybackDisplay, OneConnectionPassesTuningBufferingStationAndTitle) {
-    f->StationName = QStringLiteral("DFM 101.2 FM");
+    f->stationName = QStringLiteral("DFM 101.2 FM");
     PlayerNotification(*f, PN_Connecting, 0, {});
-    EXPECT_EQ(f->Label4->text(),
+    EXPECT_EQ(f->stationText->text(),
               QStringLiteral("Настраиваемся на волну радиостанции \nDFM 101.2 FM"));
-    EXPECT_TRUE(f->Label3->text().isEmpty());
-    EXPECT_EQ(memo(), f->Label4->text());
-    EXPECT_TRUE(f->Memo1->isEnabled());
+    EXPECT_TRUE(f->titleText->text().isEmpty());
+    EXPECT_EQ(memo(), f->stationText->text());
+    EXPECT_TRUE(f->titleBox->isEnabled());
 
     PlayerNotification(*f, PN_Buffering, 37, {});
-    EXPECT_EQ(f->Label4->text(), QStringLiteral("Буферизация ... 37%"));
+    EXPECT_EQ(f->stationText->text(), QStringLiteral("Буферизация ... 37%"));
     EXPECT_EQ(memo(), QStringLiteral("Буферизация ... 37%"));
-    EXPECT_EQ(f->TrackTitle, QStringLiteral("Буферизация ... 37%"));  // the follow-up ran
-    EXPECT_FALSE(f->BitBtn1->isEnabled());
-    EXPECT_EQ(f->N[1]->text(), QStringLiteral("Выкл."));
+    EXPECT_EQ(f->trackTitle, QStringLiteral("Буферизация ... 37%"));  // the follow-up ran
+    EXPECT_FALSE(f->favouriteButton->isEnabled());
+    EXPECT_EQ(f->quitOrStopAction->text(), QStringLiteral("Выкл."));
 
     // The worker shows the station's name, the server announces its own.
-    setStationDisplay(*f, f->StationName);
+    setStationDisplay(*f, f->stationName);
     PlayerNotification(*f, PN_StationName, 0, QStringLiteral(" Радио Тест").toUtf8());
-    EXPECT_EQ(f->Label4->text(), QStringLiteral(" Радио Тест"));
+    EXPECT_EQ(f->stationText->text(), QStringLiteral(" Радио Тест"));
     EXPECT_EQ(memo(), QStringLiteral("Радио Тест"));
-    EXPECT_EQ(f->TrackTitle, QStringLiteral("Радио Тест"));
+    EXPECT_EQ(f->trackTitle, QStringLiteral("Радио Тест"));
 
     PlayerNotification(*f, PN_Title, 0, QStringLiteral("Артист - Песня").toUtf8());
-    EXPECT_EQ(f->Label3->text(), QStringLiteral("Артист - Песня"));
-    EXPECT_EQ(f->TrackTitle, QStringLiteral("Артист - Песня"));
+    EXPECT_EQ(f->titleText->text(), QStringLiteral("Артист - Песня"));
+    EXPECT_EQ(f->trackTitle, QStringLiteral("Артист - Песня"));
     EXPECT_EQ(memo(), QStringLiteral("Артист - Песня\nDFM 101.2 FM"));
-    EXPECT_EQ(f->TrayIcon1->toolTip(), QStringLiteral("Артист - Песня"));
+    EXPECT_EQ(f->trayIcon->toolTip(), QStringLiteral("Артист - Песня"));
 
     // A "-" title is shown, but the tray names the station.
     PlayerNotification(*f, PN_Title, 0, "-");
-    EXPECT_EQ(f->Label3->text(), QStringLiteral("-"));
-    EXPECT_EQ(f->TrayIcon1->toolTip(), QStringLiteral("DFM 101.2 FM"));
+    EXPECT_EQ(f->titleText->text(), QStringLiteral("-"));
+    EXPECT_EQ(f->trayIcon->toolTip(), QStringLiteral("DFM 101.2 FM"));
 
     // Code 8 changes no display text.
     const QString before = memo();
@@ -92,43 +92,43 @@ TEST_F(PlaybackDisplay, OneConnectionPassesTuningBufferingStationAndTitle) {
 
 TEST_F(PlaybackDisplay,
        DecodingFollowsTheEncodingSwitchesAndAnArchiveStationShowsItsAnnouncedName) {
-    f->StationName = pb(*f).StationTable[4].name;  // a station of the archive button
+    f->stationName = pb(*f).StationTable[4].name;  // a station of the archive button
     PlayerNotification(*f, PN_StationName, 0, codepage::toAnsi(QStringLiteral("Эхо")));
-    EXPECT_NE(f->Label4->text(), QStringLiteral("Эхо"));  // read as UTF-8 by default
+    EXPECT_NE(f->stationText->text(), QStringLiteral("Эхо"));  // read as UTF-8 by default
 
-    SilentFix(*f);  // nothing plays: a switch does not reconnect
-    N21Click(*f);   // station names in the 8-bit code page
-    EXPECT_TRUE(f->StationAnsi);
-    EXPECT_EQ(f->StationEncodingName, QStringLiteral("ANSI"));
-    N11Click(*f);
-    N11Click(*f);  // blocked until a connection completes
-    EXPECT_TRUE(f->TitleAnsi);
-    EXPECT_EQ(f->TitleEncodingName, QStringLiteral("ANSI"));
+    showIdleDisplay(*f);        // nothing plays: a switch does not reconnect
+    switchStationEncoding(*f);  // station names in the 8-bit code page
+    EXPECT_TRUE(f->stationAnsi);
+    EXPECT_EQ(f->stationEncodingName, QStringLiteral("ANSI"));
+    switchTitleEncoding(*f);
+    switchTitleEncoding(*f);  // blocked until a connection completes
+    EXPECT_TRUE(f->titleAnsi);
+    EXPECT_EQ(f->titleEncodingName, QStringLiteral("ANSI"));
     EXPECT_EQ(pb(*f).link->EncodingReconnect.load(), 1);
 
     PlayerNotification(*f, PN_StationName, 0, codepage::toAnsi(QStringLiteral("Эхо")));
-    EXPECT_EQ(f->Label4->text(), QStringLiteral("Эхо"));
+    EXPECT_EQ(f->stationText->text(), QStringLiteral("Эхо"));
     PlayerNotification(*f, PN_Title, 0, codepage::toAnsi(QStringLiteral("Песня")));
-    EXPECT_EQ(f->Label3->text(), QStringLiteral("Песня"));
+    EXPECT_EQ(f->titleText->text(), QStringLiteral("Песня"));
     EXPECT_EQ(memo(), QStringLiteral("Песня\nЭхо"));
 
-    f->StationName = QStringLiteral("Вести FM");
+    f->stationName = QStringLiteral("Вести FM");
     PlayerNotification(*f, PN_StationName, 0, "Anything");
-    EXPECT_EQ(f->Label4->text(),
+    EXPECT_EQ(f->stationText->text(),
               QStringLiteral("ВЕСТИ FM\nМосква 97,6 МГц, Санкт-Петербург 89,3 МГц"));
 }
 
 TEST_F(PlaybackDisplay, IdleDisplayAndErrorTexts) {
-    f->Timer6->start();
-    f->Timer9->start();
-    SilentFix(*f);
-    EXPECT_EQ(f->Label4->text(), TForm1::SilenceText);
-    EXPECT_EQ(memo(), "\n\n" + QString(28, ' ') + TForm1::SilenceText);
-    EXPECT_FALSE(f->Memo1->isEnabled());
-    EXPECT_FALSE(f->Timer6->isActive());
-    EXPECT_FALSE(f->Timer9->isActive());
+    f->playTimeTick->start();
+    f->bitrateCheck->start();
+    showIdleDisplay(*f);
+    EXPECT_EQ(f->stationText->text(), MainWindow::SilenceText);
+    EXPECT_EQ(memo(), "\n\n" + QString(28, ' ') + MainWindow::SilenceText);
+    EXPECT_FALSE(f->titleBox->isEnabled());
+    EXPECT_FALSE(f->playTimeTick->isActive());
+    EXPECT_FALSE(f->bitrateCheck->isActive());
     // 36 blanks, "[", 9 blanks, "]", 3 blanks, "Play Time ", the zero time and 2 blanks.
-    EXPECT_EQ(f->GroupBox3->title(),
+    EXPECT_EQ(f->spectrumViewGroup->title(),
               QString(36, ' ') + '[' + QString(9, ' ') + "]   Play Time 0:00:00.0  ");
 
     EXPECT_EQ(connectErrorText(5), QStringLiteral("Ссылка на радиостанцию\r\nнедействительна!"));
@@ -157,25 +157,25 @@ TEST_F(PlaybackDisplay, MarkupInTitlesIsShownLiterallyAndLoadsNothing) {
     const QString station = "<b>Station</b><img src='" + fifo + "'>";
     PlayerNotification(*f, PN_StationName, 0, station.toUtf8());
     PlayerNotification(*f, PN_Title, 0, title.toUtf8());
-    for (QLabel* l : {f->Label3, f->Label4}) (void)l->grab();  // lay out and paint
+    for (QLabel* l : {f->titleText, f->stationText}) (void)l->grab();  // lay out and paint
     QApplication::processEvents();
     alarm(0);
-    EXPECT_EQ(f->Label3->text(), title);
-    EXPECT_EQ(f->Label4->text(), station);
+    EXPECT_EQ(f->titleText->text(), title);
+    EXPECT_EQ(f->stationText->text(), station);
     for (QLabel* l : f->findChildren<QLabel*>()) {
-        if (l->objectName().startsWith("Label") || l == f->Panel3Label) {
+        if (l->objectName().startsWith("Label") || l == f->statusLineText) {
             EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->objectName().toStdString();
         }
     }
     // The tray hint shows the title as text too.
-    EXPECT_FALSE(f->TrayIcon1->toolTip().contains("<img")) << f->TrayIcon1->toolTip().toStdString();
+    EXPECT_FALSE(f->trayIcon->toolTip().contains("<img")) << f->trayIcon->toolTip().toStdString();
     QTextDocument tip;
-    tip.setHtml(f->TrayIcon1->toolTip());
+    tip.setHtml(f->trayIcon->toolTip());
     EXPECT_EQ(tip.toPlainText().trimmed(), title);
     // A hint built from a station's text keeps its markup as text.
-    TForm1::setHint(f->TrackBar4, station);
-    EXPECT_FALSE(f->TrackBar4->toolTip().contains("<img"));
-    EXPECT_EQ(TForm1::plainToolTip("Rock - Pop"), "Rock - Pop");
+    MainWindow::setHint(f->bufferSlider, station);
+    EXPECT_FALSE(f->bufferSlider->toolTip().contains("<img"));
+    EXPECT_EQ(MainWindow::plainToolTip("Rock - Pop"), "Rock - Pop");
 }
 
 TEST_F(PlaybackDisplay, BufferSliderSetsThresholdAndHint) {
@@ -187,16 +187,16 @@ TEST_F(PlaybackDisplay, BufferSliderSetsThresholdAndHint) {
                  {-99, 99, "Размер буфера 99% (меньше - загрузка быстрее)"},
                  {0, 0, "Размер буфера 0% (меньше - загрузка быстрее)"}};
     for (const auto& c : cases) {
-        f->TrackBar4->setValue(c.position);
+        f->bufferSlider->setValue(c.position);
         EXPECT_EQ(f->Settings.PreLoading, c.preLoading) << c.position;
-        EXPECT_EQ(TForm1::hintOf(f->TrackBar4), QString::fromUtf8(c.hint)) << c.position;
+        EXPECT_EQ(MainWindow::hintOf(f->bufferSlider), QString::fromUtf8(c.hint)) << c.position;
     }
 }
 
 // The buffer slider's values grow downwards (-100 at the top is the full buffer): a press
 // and a drag towards the top make the threshold bigger, towards the bottom smaller.
 TEST_F(PlaybackDisplay, BufferSliderGrowsUpwards) {
-    tTrackBar* bar = f->TrackBar4;
+    ClickToPositionSlider* bar = f->bufferSlider;
     f->show();
     const auto mouse = [bar](QEvent::Type type, QPoint at) {
         const Qt::MouseButtons held =
@@ -233,34 +233,34 @@ TEST_F(PlaybackDisplay, BufferSliderGrowsUpwards) {
 }
 
 TEST_F(PlaybackDisplay, MuteAndStepwiseFadeBack) {
-    f->TrackBar1->setValue(55);
-    EXPECT_EQ(f->Label1->text(), QStringLiteral("55"));
-    N9Click(*f);
-    EXPECT_EQ(f->TrackBar1->value(), 0);
-    EXPECT_EQ(f->Muted, 1);
-    EXPECT_EQ(f->N[9]->text(), QStringLiteral("MUTE OFF"));
-    EXPECT_TRUE(f->Timer2->isActive());  // the button blinks
+    f->radioVolumeSlider->setValue(55);
+    EXPECT_EQ(f->radioVolumeNumber->text(), QStringLiteral("55"));
+    toggleMute(*f);
+    EXPECT_EQ(f->radioVolumeSlider->value(), 0);
+    EXPECT_EQ(f->muted, 1);
+    EXPECT_EQ(f->toggleMuteAction->text(), QStringLiteral("MUTE OFF"));
+    EXPECT_TRUE(f->muteBlink->isActive());  // the button blinks
 
-    N9Click(*f);
-    EXPECT_EQ(f->Muted, 0);
-    EXPECT_EQ(f->N[9]->text(), QStringLiteral("MUTE ON"));
-    EXPECT_FALSE(f->Timer2->isActive());
-    ASSERT_TRUE(f->Timer3->isActive());
+    toggleMute(*f);
+    EXPECT_EQ(f->muted, 0);
+    EXPECT_EQ(f->toggleMuteAction->text(), QStringLiteral("MUTE ON"));
+    EXPECT_FALSE(f->muteBlink->isActive());
+    ASSERT_TRUE(f->fadeStep->isActive());
     EXPECT_EQ(pb(*f).FadeStep, 4);
-    ASSERT_TRUE(spinUntil([&] { return !f->Timer3->isActive(); }));
-    EXPECT_EQ(f->TrackBar1->value(), 55);
+    ASSERT_TRUE(spinUntil([&] { return !f->fadeStep->isActive(); }));
+    EXPECT_EQ(f->radioVolumeSlider->value(), 55);
 
     // Moving the slider while muted ends the mute and drops the saved volume.
-    N9Click(*f);
-    f->TrackBar1->setValue(30);
-    EXPECT_EQ(f->Muted, 0);
+    toggleMute(*f);
+    f->radioVolumeSlider->setValue(30);
+    EXPECT_EQ(f->muted, 0);
     EXPECT_EQ(pb(*f).SavedVolume, 0.0f);
-    EXPECT_EQ(f->N[9]->text(), QStringLiteral("MUTE ON"));
-    EXPECT_FLOAT_EQ(f->RadioVolume.load(), 0.30f);
+    EXPECT_EQ(f->toggleMuteAction->text(), QStringLiteral("MUTE ON"));
+    EXPECT_FLOAT_EQ(f->radioVolume.load(), 0.30f);
 
     Label2Click(*f);
-    EXPECT_EQ(f->TrackBar2->value(), 33);
-    EXPECT_EQ(f->Label2->text(), QStringLiteral("33"));
+    EXPECT_EQ(f->systemVolumeSlider->value(), 33);
+    EXPECT_EQ(f->systemVolumeNumber->text(), QStringLiteral("33"));
     EXPECT_NEAR(pb(*f).SystemVolume, 0.144, 0.001);
 }
 
@@ -268,35 +268,36 @@ TEST_F(PlaybackDisplay, MuteAndStepwiseFadeBack) {
 // with the copy command disabled, its picture included.
 TEST_F(PlaybackDisplay, RightClickOnStationAndSleepTimerLabelsOpensMenuWithoutCopy) {
     f->show();
-    for (QLabel* label : {f->Label4, f->Label5, f->Label16}) {
+    for (QLabel* label : {f->stationText, f->titleViewSleepTime, f->spectrumViewSleepTime}) {
         SCOPED_TRACE(label->objectName().toStdString());
         label->parentWidget()->show();
-        hook::n7EnableT(*f);
-        ASSERT_TRUE(f->N[7]->isEnabled());
+        hook::enableCopyTitle(*f);
+        ASSERT_TRUE(f->copyTitleAction->isEnabled());
         const QPointF at(3, 3);
         QMouseEvent press(QEvent::MouseButtonPress, at, label->mapToGlobal(at), Qt::RightButton,
                           Qt::RightButton, {});
         QCoreApplication::sendEvent(label, &press);
-        EXPECT_FALSE(f->N[7]->isEnabled());
-        EXPECT_EQ(f->N[7]->icon().pixmap(16).toImage(), f->ImageList2[13].pixmap(16).toImage());
-        EXPECT_TRUE(f->PopupMenu1->isVisible());
-        f->PopupMenu1->hide();
+        EXPECT_FALSE(f->copyTitleAction->isEnabled());
+        EXPECT_EQ(f->copyTitleAction->icon().pixmap(16).toImage(),
+                  f->menuIcons[13].pixmap(16).toImage());
+        EXPECT_TRUE(f->mainMenu->isVisible());
+        f->mainMenu->hide();
     }
 }
 
 TEST_F(PlaybackDisplay, AClickDuringAConnectionIsUndone) {
-    f->ActiveStation = 2;
-    f->SpeedButton(2)->setChecked(true);
-    f->ConnectInProgress = true;
-    f->SpeedButton(5)->click();
-    EXPECT_FALSE(f->SpeedButton(5)->isChecked());
-    EXPECT_TRUE(f->SpeedButton(2)->isChecked());
-    EXPECT_EQ(f->ActiveStation, 2);
+    f->activeStation = 2;
+    f->stationButton(2)->setChecked(true);
+    f->connectInProgress = true;
+    f->stationButton(5)->click();
+    EXPECT_FALSE(f->stationButton(5)->isChecked());
+    EXPECT_TRUE(f->stationButton(2)->isChecked());
+    EXPECT_EQ(f->activeStation, 2);
 }
 
 TEST_F(PlaybackDisplay, PerButtonFilesAndTheRestartMarker) {
     f->Settings.Portable = 1;
-    const QString dir = f->DataFolder();
+    const QString dir = f->dataFolder();
     QDir(dir).mkpath("StationsBtn");
     const QString file3 = dir + "StationsBtn/3.ini", file14 = dir + "StationsBtn/14.ini";
     {
@@ -309,31 +310,31 @@ TEST_F(PlaybackDisplay, PerButtonFilesAndTheRestartMarker) {
         b.write("\r\nLogo station\r\nhttp://127.0.0.1/y\r\n");
     }
     f->Settings.LengthNameStationOnBtn = 9;
-    ReadCfgStBtn(*f);
+    readButtonFiles(*f);
     QFile::remove(file3);
     QFile::remove(file14);
-    EXPECT_EQ(f->SpeedButton(3)->text(), QStringLiteral("Длинное и"));
+    EXPECT_EQ(f->stationButton(3)->text(), QStringLiteral("Длинное и"));
     EXPECT_EQ(pb(*f).StationTable[3].name, QStringLiteral("Моя станция"));
     EXPECT_EQ(pb(*f).StationTable[3].url, QByteArray("http://127.0.0.1/x"));
-    EXPECT_TRUE(f->SpeedButton(14)->text().isEmpty());
+    EXPECT_TRUE(f->stationButton(14)->text().isEmpty());
     EXPECT_EQ(pb(*f).StationTable[14].name, QStringLiteral("Logo station"));
-    EXPECT_EQ(f->SpeedButton(0)->text(), QStringLiteral("NRJ"));  // no file: default
+    EXPECT_EQ(f->stationButton(0)->text(), QStringLiteral("NRJ"));  // no file: default
 
-    f->ActiveStation = 12;
-    WriteBtnPlay(*f);
-    EXPECT_TRUE(f->FixPlayExists());
-    EXPECT_EQ(ReadBtnPlay(*f), 12);
-    EXPECT_FALSE(f->FixPlayExists());
+    f->activeStation = 12;
+    writeResumeMarker(*f);
+    EXPECT_TRUE(f->hasResumeMarker());
+    EXPECT_EQ(takeResumeMarker(*f), 12);
+    EXPECT_FALSE(f->hasResumeMarker());
     {
         QFile bad(dir + "fixplay.tmp");
         ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
         bad.write("nothing\r\n");
     }
-    EXPECT_EQ(ReadBtnPlay(*f), -1);
-    EXPECT_FALSE(f->FixPlayExists());
-    f->StartStation = -1;
-    playSB(*f);  // no button: nothing starts
-    EXPECT_FALSE(f->ConnectInProgress.load());
+    EXPECT_EQ(takeResumeMarker(*f), -1);
+    EXPECT_FALSE(f->hasResumeMarker());
+    f->startStation = -1;
+    pressAndPlayStartStation(*f);  // no button: nothing starts
+    EXPECT_FALSE(f->connectInProgress.load());
 }
 
 }  // namespace
@@ -341,10 +342,10 @@ TEST_F(PlaybackDisplay, PerButtonFilesAndTheRestartMarker) {
 namespace {
 TEST_F(PlaybackDisplay, LostSignalRestartsOnlyWhenTickedAndNoEncodingSwitchReconnects) {
     f->Settings.Portable = 1;
-    f->RestartProgram = QStringLiteral("/bin/true");  // what a restart starts, here
-    const QString marker = f->DataFolder() + "fixplay.tmp";
+    f->restartCommand = QStringLiteral("/bin/true");  // what a restart starts, here
+    const QString marker = f->dataFolder() + "fixplay.tmp";
     QFile::remove(marker);
-    f->ActiveStation = 7;
+    f->activeStation = 7;
     setStationDisplay(*f, QStringLiteral("Maximum"));  // a station is on
     // No stream: the bitrate is 0, the status line shows zeros.
     const struct {
@@ -354,16 +355,16 @@ TEST_F(PlaybackDisplay, LostSignalRestartsOnlyWhenTickedAndNoEncodingSwitchRecon
     } cases[] = {{false, 0, false}, {true, 1, false}, {true, 0, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ticked);
-        f->N[52]->setChecked(c.ticked);
+        f->restartOnSignalLossAction->setChecked(c.ticked);
         pb(*f).link->EncodingReconnect = c.reconnect;
-        Timer9Timer(*f);
+        onBitrateCheckTimeout(*f);
         EXPECT_EQ(pb(*f).Bitrate, 0);
         // A restart first marks the playing station for the new copy.
         EXPECT_EQ(QFile::exists(marker), c.restarts);
     }
-    EXPECT_EQ(ReadBtnPlay(*f), 7);
+    EXPECT_EQ(takeResumeMarker(*f), 7);
     EXPECT_TRUE(pb(*f).StatusLine.startsWith(QStringLiteral("mp3/ stereo |  0kbps/ 0kHz  | ")));
-    BitCodInPanel(*f);
-    EXPECT_EQ(f->Panel3Label->text(), pb(*f).StatusLine);
+    showStatusLine(*f);
+    EXPECT_EQ(f->statusLineText->text(), pb(*f).StatusLine);
 }
 }  // namespace

@@ -15,7 +15,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/tform1.h"
+#include "app/main_window.h"
 #include "playback/hooks.h"
 #include "spectrum/spectrum_analyser.h"
 
@@ -75,7 +75,6 @@ constexpr int W = 171, H = 80;
 struct Rig {
     QWidget window;
     QWidget* paintBox = new QWidget(&window);
-    QCheckBox* checkBox = new QCheckBox(&window);
     QTimer timer4, timer5;
     QMenu menu;
     QAction* n7 = menu.addAction(QStringLiteral("copy"));
@@ -92,26 +91,24 @@ struct Rig {
         g_reads = 0;
         window.resize(300, 120);
         paintBox->setGeometry(5, 15, W, H);
-        checkBox->hide();
         for (auto& q : quality) q = menu.addAction(QStringLiteral("q"));
         settings.SpecType = specType;
         SpectrumParts p;
-        p.PaintBox1 = paintBox;
-        p.CheckBox1 = checkBox;
-        p.Timer4 = &timer4;
-        p.Timer5 = &timer5;
+        p.spectrumBox = paintBox;
+        p.spectrumFrame = &timer4;
+        p.noteCaptionShuffle = &timer5;
         p.N53toN56 = quality;
-        p.PopupMenu1 = &menu;
-        p.N7 = n7;
+        p.mainMenu = &menu;
+        p.copyTitleAction = n7;
         p.Settings = &settings;
-        p.StreamHandle = &stream;
+        p.streamHandle = &stream;
         p.WinVersion = &winVersion;
-        p.Reapplying = &reapplying;
+        p.reapplying = &reapplying;
         p.MainWindow = &window;
         p.ChannelGetData = &fakeGetData;
         p.ChannelIsActive = &fakeIsActive;
         an = std::make_unique<SpectrumAnalyser>(p);
-        an->SelectSpecType();
+        an->applySpectrumStyle();
         window.show();
     }
     ~Rig() { menu.hide(); }
@@ -121,7 +118,7 @@ struct Rig {
     QImage screen() { return paintBox->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
     void frames(int n) {
-        for (int i = 0; i < n; ++i) an->Timer4Timer();
+        for (int i = 0; i < n; ++i) an->onSpectrumFrameTimeout();
     }
 
     void mouse(QEvent::Type type, Qt::MouseButton button, Qt::KeyboardModifiers mods = {}) {
@@ -259,13 +256,13 @@ TEST(SpectrumWidget, HiddenWindowSkipsFrames) {
 // column 0 again reaches 78.
 TEST(SpectrumWidget, DoubleClickCycleLeavesTextStyles) {
     Rig rig(17);
-    EXPECT_TRUE(rig.checkBox->isChecked());
+    EXPECT_TRUE(rig.an->textStyles());
     rig.mouse(QEvent::MouseButtonDblClick, Qt::LeftButton);
     EXPECT_EQ(18, rig.settings.SpecType);
-    EXPECT_TRUE(rig.checkBox->isChecked());
+    EXPECT_TRUE(rig.an->textStyles());
     rig.mouse(QEvent::MouseButtonDblClick, Qt::LeftButton);
     EXPECT_EQ(1, rig.settings.SpecType);
-    EXPECT_FALSE(rig.checkBox->isChecked());
+    EXPECT_FALSE(rig.an->textStyles());
     EXPECT_EQ(2, rig.an->BarWidth);
     EXPECT_EQ(57, rig.an->BarCount);
     g_fft[5] = 0.2f;
@@ -283,7 +280,7 @@ TEST(SpectrumWidget, CurrencyCaptionColumns) {
     rig.settings.RandInfo = 3;
     rig.settings.SpecType = 4;
     rig.an->PaintBox1DblClick();  // 4 → 5: text styles, the first entry keeps mode 3
-    EXPECT_TRUE(rig.checkBox->isChecked());
+    EXPECT_TRUE(rig.an->textStyles());
     EXPECT_EQ(3, rig.settings.RandInfo);
     EXPECT_EQ(QString(24, QChar(0x00A4)), rig.an->SpectrumCaption());
     EXPECT_EQ(24, rig.an->BarCount);
@@ -309,25 +306,26 @@ TEST(SpectrumWidget, CurrencyCaptionColumns) {
 }
 
 // Text styles with a new random mode: 0..3 unless the system is "7" or "10"; mode 4 runs
-// the notes with Timer5. Re-applied settings put the text styles exactly on text numbers.
+// the notes with noteCaptionShuffle. Re-applied settings put the text styles exactly on text
+// numbers.
 TEST(SpectrumWidget, CaptionModesAndReapply) {
     Rig rig(1);
     rig.an->KeepRandInfoOnce = 0;
     rig.winVersion = QStringLiteral("XP");
     for (int i = 0; i < 40; ++i) {
-        rig.checkBox->setChecked(false);
-        rig.an->CheckBox1Click();
-        ASSERT_TRUE(rig.checkBox->isChecked());
+        rig.an->setTextStyles(false);
+        rig.an->switchSpectrumTextStyles();
+        ASSERT_TRUE(rig.an->textStyles());
         ASSERT_GE(rig.settings.RandInfo, 0);
         ASSERT_LE(rig.settings.RandInfo, 3);
         EXPECT_FALSE(rig.timer5.isActive());
     }
     rig.settings.RandInfo = 4;
     rig.an->KeepRandInfoOnce = 1;
-    rig.checkBox->setChecked(false);
-    rig.an->CheckBox1Click();
+    rig.an->setTextStyles(false);
+    rig.an->switchSpectrumTextStyles();
     EXPECT_TRUE(rig.timer5.isActive());
-    rig.an->Timer5Timer();
+    rig.an->onNoteCaptionShuffleTimeout();
     ASSERT_EQ(19, rig.an->SpectrumCaption().size());
     for (QChar c : rig.an->SpectrumCaption()) EXPECT_TRUE(c == QChar(0x266A) || c == QChar(0x266B));
     EXPECT_EQ(19, rig.an->BarCount);
@@ -336,16 +334,16 @@ TEST(SpectrumWidget, CaptionModesAndReapply) {
     rig.settings.RandInfo = 2;
     rig.settings.MyString = QStringLiteral("My own caption  xyz");
     rig.settings.SpecType = 3;
-    rig.an->SelectSpecType();
-    rig.an->CheckBox1Click();
-    EXPECT_FALSE(rig.checkBox->isChecked());
+    rig.an->applySpectrumStyle();
+    rig.an->switchSpectrumTextStyles();
+    EXPECT_FALSE(rig.an->textStyles());
     EXPECT_FALSE(rig.timer5.isActive());
     EXPECT_EQ(H - 2, rig.an->MaxLevel);
     EXPECT_EQ(43, rig.an->BarCount);
     rig.settings.SpecType = 11;
-    rig.an->SelectSpecType();
-    rig.an->CheckBox1Click();
-    EXPECT_TRUE(rig.checkBox->isChecked());
+    rig.an->applySpectrumStyle();
+    rig.an->switchSpectrumTextStyles();
+    EXPECT_TRUE(rig.an->textStyles());
     EXPECT_EQ(2, rig.settings.RandInfo);  // kept while re-applying
     EXPECT_EQ(rig.settings.MyString, rig.an->SpectrumCaption());
 }
@@ -402,27 +400,27 @@ TEST(SpectrumWidget, AttachesToTheMainWindow) {
     g_fft.fill(0.0f);
     g_active = BASS_ACTIVE_PLAYING;
     QTemporaryDir data;  // whatever the window writes goes here, never beside the binary
-    TForm1 form{nullptr, TForm1::Creation::FormOnly};
-    form.SettingsContext.exeFolder = data.path();
-    form.SettingsContext.documentsFolder = data.path() + QStringLiteral("/Documents");
+    MainWindow form{nullptr, MainWindow::Creation::FormOnly};
+    form.settingsContext.exeFolder = data.path();
+    form.settingsContext.documentsFolder = data.path() + QStringLiteral("/Documents");
     SpectrumParts parts = spectrumWindowParts(form);
     parts.ChannelGetData = &fakeGetData;
     parts.ChannelIsActive = &fakeIsActive;
     form.spectrum = new SpectrumAnalyser(parts, &form);
     form.Settings.SpecType = 2;
-    form.spectrum->SelectSpecType();
+    form.spectrum->applySpectrumStyle();
     EXPECT_EQ(QSize(W, H), form.spectrum->SpectrumBitmap().size());
     EXPECT_EQ(85, form.spectrum->BarCount);
 
-    form.N[55]->trigger();
+    form.setSpectrumQualityMediumAction->trigger();
     EXPECT_EQ(2, form.Settings.fft);
-    EXPECT_FALSE(form.N[54]->isChecked());
+    EXPECT_FALSE(form.setSpectrumQualityNormalAction->isChecked());
 
-    form.StreamHandle = 9;
+    form.streamHandle = 9;
     g_fft[5 + 40] = 0.1f;  // column 40 of style 2: x = 80
-    form.spectrum->Timer4Timer();
+    form.spectrum->onSpectrumFrameTimeout();
     EXPECT_EQ(BASS_DATA_FFT2048, g_lastRequest);
-    const QImage img = form.PaintBox1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage img = form.spectrumBox->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QRgb bg = form.palette().color(QPalette::Window).rgb();
     expectPicture(img, [&](int x, int y) -> QRgb {
         if (x != 80) return bg;
@@ -431,17 +429,17 @@ TEST(SpectrumWidget, AttachesToTheMainWindow) {
 
     // The right button disables the copy command the way every other place does: the item
     // and its picture.
-    form.PaintBox1->setEnabled(true);
-    hook::n7EnableT(form);
-    ASSERT_TRUE(form.N[7]->isEnabled());
+    form.spectrumBox->setEnabled(true);
+    hook::enableCopyTitle(form);
+    ASSERT_TRUE(form.copyTitleAction->isEnabled());
     const auto picture = [](const QIcon& icon) { return icon.pixmap(16).toImage(); };
-    ASSERT_NE(picture(form.ImageList2[14]), picture(form.ImageList2[13]));
+    ASSERT_NE(picture(form.menuIcons[14]), picture(form.menuIcons[13]));
     QMouseEvent right(QEvent::MouseButtonPress, QPointF(5, 5),
-                      form.PaintBox1->mapToGlobal(QPointF(5, 5)), Qt::RightButton, Qt::RightButton,
-                      {});
-    QCoreApplication::sendEvent(form.PaintBox1, &right);
-    EXPECT_FALSE(form.N[7]->isEnabled());
-    EXPECT_EQ(picture(form.N[7]->icon()), picture(form.ImageList2[13]));
-    EXPECT_TRUE(form.PopupMenu1->isVisible());
-    form.PopupMenu1->hide();
+                      form.spectrumBox->mapToGlobal(QPointF(5, 5)), Qt::RightButton,
+                      Qt::RightButton, {});
+    QCoreApplication::sendEvent(form.spectrumBox, &right);
+    EXPECT_FALSE(form.copyTitleAction->isEnabled());
+    EXPECT_EQ(picture(form.copyTitleAction->icon()), picture(form.menuIcons[13]));
+    EXPECT_TRUE(form.mainMenu->isVisible());
+    form.mainMenu->hide();
 }

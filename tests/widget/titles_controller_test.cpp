@@ -19,7 +19,7 @@ using namespace titles;
 namespace {
 
 // The window as the title duties see it. The mute toggle behaves like the window's: it
-// mutes when not muted, and un-muting clears AutoMuted.
+// mutes when not muted, and un-muting clears autoMuted.
 class FakeHost : public TitlesHost {
 public:
     QString folder;
@@ -169,7 +169,7 @@ TEST_F(TitlesControllerTest, HistoryKeepsItsEncodingWhenWrittenBack) {
         WriteHistory({QStringLiteral("Старое"), QStringLiteral("Old two")}, enc);
         host.s.SaveHistoryCheck = 1;
         TitlesController c(host);
-        c.ReadPlayHistory();
+        c.readHistory();
         Settle(c);
         EXPECT_EQ(c.HistoryCounter(), 3);
         Play(c, QStringLiteral("Новое"));
@@ -188,7 +188,7 @@ TEST_F(TitlesControllerTest, HistoryIsNotReadWhenSavingIsOff) {
     WriteHistory({QStringLiteral("Old")}, ListEncoding::Ansi);
     host.s.SaveHistoryCheck = 0;
     TitlesController c(host);
-    c.ReadPlayHistory();
+    c.readHistory();
     Settle(c);
     EXPECT_EQ(c.historyLines(), QStringList{HistoryHeading});
     Play(c, QStringLiteral("New"));
@@ -201,12 +201,12 @@ TEST_F(TitlesControllerTest, TitlesRecordedWhileTheStartupReadRunsAreKept) {
                  ListEncoding::Utf8Bom, {2});
     host.s.SaveHistoryCheck = 1;
     TitlesController c(host);
-    c.ReadPlayHistory();
+    c.readHistory();
     // The file has been read, but the lines have not reached the GUI thread yet.
     c.waitForFileWork();
     EXPECT_TRUE(Play(c, QStringLiteral("Fresh song")));
     EXPECT_TRUE(Play(c, QStringLiteral("Another one")));
-    c.BitBtn1Click();  // marks the newest
+    c.onFavouriteButtonClicked();  // marks the newest
     c.waitForFileWork();
     // Nothing has overwritten the older history in the meantime.
     EXPECT_EQ(Titles(ReadFile("HistoryPlay.txt")->lines),
@@ -226,7 +226,7 @@ TEST_F(TitlesControllerTest, TitlesRecordedWhileTheStartupReadRunsAreKept) {
     EXPECT_EQ(file->lines, h);
     EXPECT_EQ(file->encoding, ListEncoding::Utf8Bom);
     // The renumbered entry counts as marked already.
-    c.BitBtn1Click();
+    c.onFavouriteButtonClicked();
     EXPECT_EQ(c.historyLines(), h);
 }
 
@@ -235,7 +235,7 @@ TEST_F(TitlesControllerTest, EndingDuringTheStartupReadStillWritesEverything) {
     host.s.SaveHistoryCheck = 1;
     {
         TitlesController c(host);
-        c.ReadPlayHistory();
+        c.readHistory();
         EXPECT_TRUE(Play(c, QStringLiteral("Fresh song")));
     }  // the read's lines never reached the GUI thread
     const std::optional<ListFile> file = ReadFile("HistoryPlay.txt");
@@ -249,7 +249,7 @@ TEST_F(TitlesControllerTest, ClearedHistoryIgnoresAReadStillRunning) {
     WriteHistory({QStringLiteral("Old")}, ListEncoding::Ansi);
     host.s.SaveHistoryCheck = 1;
     TitlesController c(host);
-    c.ReadPlayHistory();
+    c.readHistory();
     c.waitForFileWork();
     c.ClearHistory();
     Settle(c);
@@ -260,19 +260,19 @@ TEST_F(TitlesControllerTest, ClearedHistoryIgnoresAReadStillRunning) {
 
 TEST_F(TitlesControllerTest, MarkingAFavouriteOnceAndBuildingBestTxt) {
     TitlesController c(host);
-    c.BitBtn1Click();  // no entry yet: nothing changes
+    c.onFavouriteButtonClicked();  // no entry yet: nothing changes
     EXPECT_EQ(c.historyLines(), QStringList{HistoryHeading});
 
     Play(c, QStringLiteral("Song"));
     host.shown = QStringLiteral("Song!");
     EXPECT_TRUE(host.favouriteEnabled);
-    c.BitBtn1Click();
+    c.onFavouriteButtonClicked();
     EXPECT_FALSE(host.favouriteEnabled);
     const QStringList once = c.historyLines();
     EXPECT_TRUE(IsMarkedHeader(once.at(1)));
     EXPECT_EQ(once.at(2), QStringLiteral("\tSong!"));
     host.favouriteEnabled = true;
-    c.BitBtn1Click();  // the keyboard command after the button
+    c.onFavouriteButtonClicked();  // the keyboard command after the button
     EXPECT_EQ(c.historyLines(), once);
     EXPECT_FALSE(host.favouriteEnabled);
     // The same title again: the entry is marked, so the button stays off.
@@ -280,7 +280,7 @@ TEST_F(TitlesControllerTest, MarkingAFavouriteOnceAndBuildingBestTxt) {
     EXPECT_FALSE(host.favouriteEnabled);
 
     Play(c, QStringLiteral("Other"));
-    c.N26Click();
+    c.openFavourites();
     Settle(c);
     const std::optional<ListFile> best = ReadFile("Best.txt");
     ASSERT_TRUE(best);
@@ -295,7 +295,7 @@ TEST_F(TitlesControllerTest, BestTxtIsRebuiltFromTheHistoryFile) {
     QStringList titles;
     for (int n = 1; n <= 8; ++n) titles << QStringLiteral("T%1").arg(n);
     WriteHistory(titles, ListEncoding::Utf8Bom, {3, 7});
-    c.N26Click();
+    c.openFavourites();
     Settle(c);
     EXPECT_EQ(ReadFile("Best.txt")->lines,
               (QStringList{FavouritesHeading, QStringLiteral("1.\tT3"), QStringLiteral("2.\tT7")}));
@@ -304,14 +304,14 @@ TEST_F(TitlesControllerTest, BestTxtIsRebuiltFromTheHistoryFile) {
     EXPECT_TRUE(best.readAll().startsWith(QByteArray("\xC8\xE7\xE1\xF0\xE0\xED\xED\xEE\xE5:\r\n")));
 
     WriteHistory(titles, ListEncoding::Ansi);  // no markers: the heading alone, still opened
-    c.N26Click();
+    c.openFavourites();
     Settle(c);
     EXPECT_EQ(ReadFile("Best.txt")->lines, QStringList{FavouritesHeading});
     EXPECT_EQ(host.opened.size(), 2);
 
     QFile::remove(FilePath("HistoryPlay.txt"));
     QFile::remove(FilePath("Best.txt"));
-    c.N26Click();
+    c.openFavourites();
     Settle(c);
     EXPECT_FALSE(QFile::exists(FilePath("Best.txt")));
     EXPECT_EQ(host.opened.size(), 2);
@@ -373,7 +373,7 @@ TEST_F(TitlesControllerTest, AutoMuteFollowsSilentWordsAndNeverLiftsAManualMute)
             }
             h.justStarted = s.kind == Step::StationChange;
             h.title = s.text;
-            c.checkreklama();
+            c.applyAutoMute();
             EXPECT_EQ(h.isMuted, s.muted) << k.what << ": " << s.text.toStdString();
             EXPECT_EQ(h.isAutoMuted, s.autoMuted) << k.what << ": " << s.text.toStdString();
         }
@@ -384,8 +384,8 @@ TEST_F(TitlesControllerTest, AutoMuteFollowsSilentWordsAndNeverLiftsAManualMute)
 
 TEST_F(TitlesControllerTest, WordListsAreReadOrCreatedFromTheDefaults) {
     TitlesController c(host);
-    c.ReadExWords();
-    c.ReadSilentWords();
+    c.readHistoryExclusions();
+    c.readSilentWords();
     EXPECT_EQ(ReadFile("ExWords.inf")->lines, DefaultExWords());
     EXPECT_EQ(ReadFile("ExWords.inf")->encoding, ListEncoding::Ansi);
     EXPECT_EQ(ReadFile("SilentWords.inf")->lines, DefaultSilentWords());
@@ -394,20 +394,20 @@ TEST_F(TitlesControllerTest, WordListsAreReadOrCreatedFromTheDefaults) {
     // nothing; an empty silent-word file never mutes.
     ASSERT_TRUE(WriteListFile(FilePath("ExWords.inf"), {}, ListEncoding::Ansi));
     ASSERT_TRUE(WriteListFile(FilePath("SilentWords.inf"), {QString()}, ListEncoding::Utf8Bom));
-    c.ReadExWords();
-    c.ReadSilentWords();
+    c.readHistoryExclusions();
+    c.readSilentWords();
     EXPECT_TRUE(c.exclusionWords().isEmpty());
     host.title = QStringLiteral("Реклама");
     EXPECT_FALSE(c.IsExcludedTitle());
-    EXPECT_FALSE(c.HasSilentWord());
-    c.checkreklama();
+    EXPECT_FALSE(c.hasSilentWord());
+    c.applyAutoMute();
     EXPECT_EQ(host.toggles, 0);
     host.title = QStringLiteral(" - ");
     EXPECT_TRUE(c.IsExcludedTitle());
     EXPECT_TRUE(host.excluded);
 
-    c.N29Click();
-    c.N30Click();
+    c.editHistoryExclusions();
+    c.editSilentWords();
     EXPECT_EQ(host.opened, (QStringList{FilePath("ExWords.inf"), FilePath("SilentWords.inf")}));
 }
 
@@ -415,7 +415,7 @@ TEST_F(TitlesControllerTest, HistoryItemAsksBeforeSavingIsSwitchedOff) {
     TitlesController c(host);
     host.s.SaveHistoryCheck = 1;
     host.answerYes = false;
-    c.N23Click(false);
+    c.keepHistory(false);
     EXPECT_EQ(host.questions, 1);
     EXPECT_EQ(host.s.SaveHistoryCheck, 1);
     EXPECT_TRUE(host.historyChecked);
@@ -423,14 +423,14 @@ TEST_F(TitlesControllerTest, HistoryItemAsksBeforeSavingIsSwitchedOff) {
     EXPECT_EQ(host.settingsWritten + host.settingsUpdated, 0);
 
     host.answerYes = true;
-    c.N23Click(false);
+    c.keepHistory(false);
     EXPECT_EQ(host.s.SaveHistoryCheck, 0);
     EXPECT_TRUE(host.historyChanged);
     EXPECT_EQ(host.historyImage, 18);
     EXPECT_EQ(host.settingsWritten, 1);
     EXPECT_EQ(host.settingsUpdated, 1);
 
-    c.N23Click(true);
+    c.keepHistory(true);
     EXPECT_EQ(host.s.SaveHistoryCheck, 1);
     EXPECT_EQ(host.questions, 2);
     EXPECT_EQ(host.settingsUpdated, 2);
@@ -438,11 +438,11 @@ TEST_F(TitlesControllerTest, HistoryItemAsksBeforeSavingIsSwitchedOff) {
 
 TEST_F(TitlesControllerTest, OpenHistoryOnlyWhenTheFileExists) {
     TitlesController c(host);
-    c.N24Click();
+    c.openHistory();
     Settle(c);
     EXPECT_TRUE(host.opened.isEmpty());
     Play(c, QStringLiteral("Song"));
-    c.N24Click();
+    c.openHistory();
     Settle(c);
     EXPECT_EQ(host.opened, QStringList{FilePath("HistoryPlay.txt")});
 }
@@ -453,11 +453,11 @@ TEST_F(TitlesControllerTest, CopyPutsTheTitleOnTheClipboard) {
     cb->setText(QStringLiteral("before"));
     host.shown.clear();
     host.title = QStringLiteral("ignored");
-    c.N7Click();
+    c.copyTitle();
     EXPECT_EQ(cb->text(), QStringLiteral("before"));
     EXPECT_EQ(host.copyDisabled, 1);
     host.shown = host.title = QStringLiteral("Иван - Песня");
-    c.N7Click();
+    c.copyTitle();
     EXPECT_EQ(cb->text(), QStringLiteral("Иван - Песня"));
     EXPECT_EQ(host.copyDisabled, 2);
 }

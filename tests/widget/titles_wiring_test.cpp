@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <thread>
 
-#include "app/tform1.h"
+#include "app/main_window.h"
 #include "platform/codepage.h"
 #include "playback/gui_link.h"
 #include "playback/playback.h"
@@ -35,17 +35,17 @@ protected:
         QFile f(path(name));
         return f.open(QIODevice::ReadOnly) ? codepage::fromAnsi(f.readAll()) : QString();
     }
-    std::unique_ptr<TForm1> create() {
-        auto f = std::make_unique<TForm1>(nullptr, TForm1::Creation::FormOnly);
-        f->SettingsContext.exeFolder = dir.path();
-        f->SettingsContext.documentsFolder = dir.path() + QStringLiteral("/Documents");
-        f->FormCreate();
+    std::unique_ptr<MainWindow> create() {
+        auto f = std::make_unique<MainWindow>(nullptr, MainWindow::Creation::FormOnly);
+        f->settingsContext.exeFolder = dir.path();
+        f->settingsContext.documentsFolder = dir.path() + QStringLiteral("/Documents");
+        f->runStartupSequence();
         return f;
     }
     static bool spinUntil(const std::function<bool()>& cond, int ms = 3000) {
         return testsupport::spinUntil(cond, ms);
     }
-    static void title(TForm1& f, const QString& t) {
+    static void title(MainWindow& f, const QString& t) {
         PlayerNotification(f, PN_Title, 0, t.toUtf8());
     }
 };
@@ -63,25 +63,25 @@ TEST_F(TitlesWiring, SettingsLoadListsAndHistoryTitlesRecordAndTheEndWritesTheFi
 
     auto f = create();
     ASSERT_TRUE(f->Titles);
-    EXPECT_TRUE(f->N[23]->isChecked());
+    EXPECT_TRUE(f->keepHistoryAction->isChecked());
     EXPECT_EQ(f->Titles->silentWords(), QStringList{QStringLiteral("Jingle")});
     EXPECT_EQ(f->Titles->exclusionWords(), titles::DefaultExWords());  // written at first run
     EXPECT_TRUE(QFile::exists(path("ExWords.inf")));
     ASSERT_TRUE(spinUntil([&] { return f->Titles->historyLines().size() == 3; }));
 
-    f->StationName = QStringLiteral("Local");
+    f->stationName = QStringLiteral("Local");
     title(*f, QStringLiteral("New Artist - New Song"));
     title(*f, QStringLiteral("new artist - new song"));  // a repeat
     title(*f, QStringLiteral("-"));                      // excluded
     EXPECT_EQ(f->Titles->historyLines().size(), 5);
     EXPECT_TRUE(f->Titles->historyLines().at(3).startsWith(QStringLiteral("2.\t[")));
-    EXPECT_EQ(f->TrayIcon1->toolTip(), QStringLiteral("Local"));  // the excluded title
+    EXPECT_EQ(f->trayIcon->toolTip(), QStringLiteral("Local"));  // the excluded title
 
     // The favourites button marks the newest entry through the window's button.
     title(*f, QStringLiteral("Third Artist - Third Song"));
-    ASSERT_TRUE(f->BitBtn1->isEnabled());
-    f->BitBtn1->click();
-    EXPECT_FALSE(f->BitBtn1->isEnabled());
+    ASSERT_TRUE(f->favouriteButton->isEnabled());
+    f->favouriteButton->click();
+    EXPECT_FALSE(f->favouriteButton->isEnabled());
     EXPECT_TRUE(f->Titles->historyLines().at(5).startsWith(QStringLiteral("3. >>\t[")));
 
     // The window's end finishes the queued writes.
@@ -96,43 +96,43 @@ TEST_F(TitlesWiring, SilentWordsMuteThroughTheMuteCommandAndAManualMuteStays) {
     auto f = create();
     ASSERT_TRUE(f->Titles);
     installPlayback(*f);
-    f->TrackBar1->setValue(60);
-    f->StationName = QStringLiteral("Local");
+    f->radioVolumeSlider->setValue(60);
+    f->stationName = QStringLiteral("Local");
 
     title(*f, QStringLiteral("Реклама на радио"));
-    EXPECT_EQ(f->Muted, 1);
-    EXPECT_EQ(f->AutoMuted, 1);
-    EXPECT_EQ(f->TrackBar1->value(), 0);
-    EXPECT_EQ(f->N[9]->text(), QStringLiteral("MUTE OFF"));
+    EXPECT_EQ(f->muted, 1);
+    EXPECT_EQ(f->autoMuted, 1);
+    EXPECT_EQ(f->radioVolumeSlider->value(), 0);
+    EXPECT_EQ(f->toggleMuteAction->text(), QStringLiteral("MUTE OFF"));
 
     // A clean title of the same station: the slider is back at once.
     title(*f, QStringLiteral("Artist - Song"));
-    EXPECT_EQ(f->Muted, 0);
-    EXPECT_EQ(f->AutoMuted, 0);
-    EXPECT_EQ(f->TrackBar1->value(), 60);
-    EXPECT_EQ(f->N[9]->text(), QStringLiteral("MUTE ON"));
+    EXPECT_EQ(f->muted, 0);
+    EXPECT_EQ(f->autoMuted, 0);
+    EXPECT_EQ(f->radioVolumeSlider->value(), 60);
+    EXPECT_EQ(f->toggleMuteAction->text(), QStringLiteral("MUTE ON"));
 
-    // Muted by the user: silent words change nothing, a clean title does not un-mute.
-    f->N[9]->trigger();
-    ASSERT_EQ(f->Muted, 1);
+    // muted by the user: silent words change nothing, a clean title does not un-mute.
+    f->toggleMuteAction->trigger();
+    ASSERT_EQ(f->muted, 1);
     title(*f, QStringLiteral("Реклама"));
     title(*f, QStringLiteral("Other - Song"));
-    EXPECT_EQ(f->Muted, 1);
-    EXPECT_EQ(f->AutoMuted, 0);
-    EXPECT_EQ(f->TrackBar1->value(), 0);
+    EXPECT_EQ(f->muted, 1);
+    EXPECT_EQ(f->autoMuted, 0);
+    EXPECT_EQ(f->radioVolumeSlider->value(), 0);
 }
 
 TEST_F(TitlesWiring, CopyCommandsPutTheTitleAndTheProxyTextOnTheClipboard) {
     auto f = create();
-    f->StationName = QStringLiteral("Local");
+    f->stationName = QStringLiteral("Local");
     title(*f, QStringLiteral("Исполнитель - Песня"));
-    f->N[7]->setEnabled(true);
-    f->N[7]->trigger();
+    f->copyTitleAction->setEnabled(true);
+    f->copyTitleAction->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Исполнитель - Песня"));
-    EXPECT_FALSE(f->N[7]->isEnabled());
+    EXPECT_FALSE(f->copyTitleAction->isEnabled());
 
-    f->Label14->setText(QStringLiteral("127.0.0.1:3128 user ****"));
-    f->N[22]->trigger();
+    f->proxySummary->setText(QStringLiteral("127.0.0.1:3128 user ****"));
+    f->copyProxySettingsAction->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("127.0.0.1:3128 user ****"));
 }
 
@@ -145,7 +145,7 @@ TEST_F(TitlesWiring, TitlesFasterThanTheWindowLeaveOneHandOverWithTheNewest) {
     int newest = -1;
     std::thread engine([&] {
         for (int i = 0; i < 5000; ++i)
-            EXPECT_TRUE(link->postLatest([&ran, &newest, i](TForm1&) {
+            EXPECT_TRUE(link->postLatest([&ran, &newest, i](MainWindow&) {
                 ++ran;
                 newest = i;
             }));
@@ -154,7 +154,7 @@ TEST_F(TitlesWiring, TitlesFasterThanTheWindowLeaveOneHandOverWithTheNewest) {
     EXPECT_TRUE(spinUntil([&] { return newest == 4999; }));
     EXPECT_EQ(1, ran);
     // The slot is free again: the next title goes through as well.
-    std::thread([&] { link->postLatest([&](TForm1&) { newest = 5000; }); }).join();
+    std::thread([&] { link->postLatest([&](MainWindow&) { newest = 5000; }); }).join();
     EXPECT_TRUE(spinUntil([&] { return newest == 5000; }));
     link->detach();
 }

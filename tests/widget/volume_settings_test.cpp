@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "app/tform1.h"
+#include "app/main_window.h"
 #include "platform/codepage.h"
 #include "playback/playback.h"
 
@@ -36,59 +36,59 @@ protected:
         while (!cond() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
         return cond();
     }
-    std::unique_ptr<TForm1> create() {
-        auto f = std::make_unique<TForm1>(nullptr, TForm1::Creation::FormOnly);
-        f->SettingsContext.exeFolder = dir.path();
-        f->SettingsContext.documentsFolder = dir.path() + QStringLiteral("/Documents");
-        f->FormCreate();
+    std::unique_ptr<MainWindow> create() {
+        auto f = std::make_unique<MainWindow>(nullptr, MainWindow::Creation::FormOnly);
+        f->settingsContext.exeFolder = dir.path();
+        f->settingsContext.documentsFolder = dir.path() + QStringLiteral("/Documents");
+        f->runStartupSequence();
         return f;
     }
-    static void reRead(TForm1& f) {
-        ::UpdateSettings(f, f.Settings, f.SettingsFileState, f.readContext());
+    static void reRead(MainWindow& f) {
+        ::reloadSettings(f, f.Settings, f.settingsFileState, f.readContext());
     }
 };
 
 TEST_F(VolumeSettings, TheVolumeInForceIsWrittenAndWhileMutedTheOneBeforeTheMute) {
     auto f = create();
-    EXPECT_EQ(f->TrackBar1->value(), 20);
-    f->TrackBar1->setValue(63);
-    f->Writecfg();
+    EXPECT_EQ(f->radioVolumeSlider->value(), 20);
+    f->radioVolumeSlider->setValue(63);
+    f->writeSettings();
     EXPECT_NEAR(fileVolume(), 0.63, 0.001);
-    N9Click(*f);  // mute
-    ASSERT_EQ(f->TrackBar1->value(), 0);
-    f->Writecfg();
+    toggleMute(*f);  // mute
+    ASSERT_EQ(f->radioVolumeSlider->value(), 0);
+    f->writeSettings();
     EXPECT_NEAR(fileVolume(), 0.63, 0.001);
-    N9Click(*f);  // un-mute: the slider climbs back; the file keeps where it goes
-    f->Writecfg();
+    toggleMute(*f);  // un-mute: the slider climbs back; the file keeps where it goes
+    f->writeSettings();
     EXPECT_NEAR(fileVolume(), 0.63, 0.001);
-    ASSERT_TRUE(spinUntil([&] { return !f->Timer3->isActive(); }));
-    EXPECT_EQ(f->TrackBar1->value(), 63);
+    ASSERT_TRUE(spinUntil([&] { return !f->fadeStep->isActive(); }));
+    EXPECT_EQ(f->radioVolumeSlider->value(), 63);
     // The window's end writes it, and the next start comes back at it.
-    f->TrackBar1->setValue(37);
+    f->radioVolumeSlider->setValue(37);
     f.reset();
     EXPECT_NEAR(fileVolume(), 0.37, 0.001);
     f = create();
-    EXPECT_EQ(f->TrackBar1->value(), 37);
+    EXPECT_EQ(f->radioVolumeSlider->value(), 37);
 }
 
 TEST_F(VolumeSettings, AReReadDuringPlayKeepsTheSliderTheMuteAndTheAutoMute) {
     auto f = create();
-    f->TrackBar1->setValue(55);
-    f->NothingPlayedYet = false;  // a station has been started
+    f->radioVolumeSlider->setValue(55);
+    f->nothingPlayedYetFlag = false;  // a station has been started
     reRead(*f);
-    EXPECT_EQ(f->TrackBar1->value(), 55);
-    EXPECT_FLOAT_EQ(f->RadioVolume.load(), 0.55f);
+    EXPECT_EQ(f->radioVolumeSlider->value(), 55);
+    EXPECT_FLOAT_EQ(f->radioVolume.load(), 0.55f);
     EXPECT_NEAR(fileVolume(), 0.55, 0.001);
 
-    // Muted by the advertisement watch: still muted after Ctrl+U.
-    f->AutoMuted = 1;
-    N9Click(*f);
-    ASSERT_EQ(f->Muted, 1);
-    ASSERT_EQ(f->TrackBar1->value(), 0);
+    // muted by the advertisement watch: still muted after Ctrl+U.
+    f->autoMuted = 1;
+    toggleMute(*f);
+    ASSERT_EQ(f->muted, 1);
+    ASSERT_EQ(f->radioVolumeSlider->value(), 0);
     reRead(*f);
-    EXPECT_EQ(f->TrackBar1->value(), 0);
-    EXPECT_EQ(f->Muted, 1);
-    EXPECT_EQ(f->AutoMuted, 1);
+    EXPECT_EQ(f->radioVolumeSlider->value(), 0);
+    EXPECT_EQ(f->muted, 1);
+    EXPECT_EQ(f->autoMuted, 1);
     EXPECT_FLOAT_EQ(pb(*f).SavedVolume, 0.55f);
     EXPECT_NEAR(fileVolume(), 0.55, 0.001);
 }

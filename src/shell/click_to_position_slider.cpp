@@ -1,12 +1,13 @@
-#include "shell/ttrackbar.h"
+#include "shell/click_to_position_slider.h"
 
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionSlider>
 
-tTrackBar::tTrackBar(Qt::Orientation orientation, QWidget* parent) : QSlider(orientation, parent) {}
+ClickToPositionSlider::ClickToPositionSlider(Qt::Orientation orientation, QWidget* parent)
+    : QSlider(orientation, parent) {}
 
-void tTrackBar::mousePressEvent(QMouseEvent* e) {
+void ClickToPositionSlider::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) {
         dragging_ = true;
         setValue(valueAt(e->position().toPoint()));
@@ -14,7 +15,7 @@ void tTrackBar::mousePressEvent(QMouseEvent* e) {
     QSlider::mousePressEvent(e);
 }
 
-int tTrackBar::valueAt(QPoint point) const {
+int ClickToPositionSlider::valueAt(QPoint point) const {
     // The handle's middle goes to the pointer, on the groove the style draws and in the
     // direction it draws the values (a vertical slider has its maximum at the top unless
     // its appearance is inverted).
@@ -33,7 +34,7 @@ int tTrackBar::valueAt(QPoint point) const {
                                            opt.upsideDown);
 }
 
-void tTrackBar::mouseReleaseEvent(QMouseEvent* e) {
+void ClickToPositionSlider::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) dragging_ = false;
     QSlider::mouseReleaseEvent(e);
 }

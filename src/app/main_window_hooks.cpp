@@ -1,22 +1,22 @@
 // Steps of other subsystems that the main window's lifecycle calls. Each one does nothing
 // (or the least that keeps the window usable) until its subsystem supplies it: the
 // subsystem then removes the definition here and defines the member in its own file.
-#include "app/tform1.h"
+#include "app/main_window.h"
 
 // ---- Window shell ----------------------------------------------------------------------------
 
-void TForm1::installAppHintHook() {}
+void MainWindow::installAppHintHook() {}
 
-void TForm1::installAppMessageHook() {}
+void MainWindow::installAppMessageHook() {}
 
-void TForm1::installSliderFrameProc() {}
+void MainWindow::installSliderFrameProc() {}
 
 // ---- Update check ----------------------------------------------------------------------------
 
-void TForm1::VeriVer() {}
+void MainWindow::checkForUpdate() {}
 
 // ---- Autorun ---------------------------------------------------------------------------------
 
-void TForm1::CheckAutoRun() {}
+void MainWindow::syncAutostart() {}
 
-void TForm1::unregautorun() {}
+void MainWindow::unregisterAutostart() {}

@@ -1,6 +1,6 @@
 // The main window's lifecycle: the creation sequence, close requests, destruction, the exit
 // and stop command, the self-restart and the two small file helpers.
-#include "app/tform1.h"
+#include "app/main_window.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -21,16 +21,16 @@
 #include "titles/form_titles_host.h"
 #include "titles/titles_controller.h"
 
-TForm1::TForm1(QWidget* parent, Creation creation) : QWidget(parent) {
+MainWindow::MainWindow(QWidget* parent, Creation creation) : QWidget(parent) {
     buildForm();
     // The window's own commands; the other items are connected by their subsystems.
-    connect(N[1], &QAction::triggered, this, &TForm1::N1Click);
-    connect(N[2], &QAction::triggered, this, &TForm1::N2Click);
-    if (creation == Creation::Run) FormCreate();
+    connect(quitOrStopAction, &QAction::triggered, this, &MainWindow::quitOrStop);
+    connect(hideOrShowAction, &QAction::triggered, this, &MainWindow::hideOrShow);
+    if (creation == Creation::Run) runStartupSequence();
 }
 
-TForm1::~TForm1() {
-    FormDestroy();
+MainWindow::~MainWindow() {
+    shutDown();
     // Helpers that filter the controls' events point back to this window: end them while
     // the window is still whole, before the base destructor hides and deletes the controls.
     const QList<QObject*> helpers = findChildren<QObject*>(Qt::FindDirectChildrenOnly);
@@ -38,23 +38,23 @@ TForm1::~TForm1() {
         if (!o->isWidgetType()) delete o;
 }
 
-QString TForm1::streamKind() const {
+QString MainWindow::streamKind() const {
     std::lock_guard<std::mutex> lock(streamKindMutex_);
     return streamKind_;
 }
 
-void TForm1::setStreamKind(const QString& kind) {
+void MainWindow::setStreamKind(const QString& kind) {
     std::lock_guard<std::mutex> lock(streamKindMutex_);
     streamKind_ = kind;
 }
 
 // ---- Creation --------------------------------------------------------------------------------
 
-void TForm1::FormCreate() {
+void MainWindow::runStartupSequence() {
     // An error raised by a step is shown in the standard error box; the remaining steps
     // are skipped and the window stays as the completed steps left it.
     try {
-        runCreationSteps();
+        runStartupSteps();
     } catch (const SettingsIoError& e) {
         QMessageBox::critical(this, ProductName, e.message());
     } catch (const std::exception& e) {
@@ -63,58 +63,70 @@ void TForm1::FormCreate() {
     creationDone_ = true;
 }
 
-void TForm1::runCreationSteps() {
+void MainWindow::runStartupSteps() {
     // 1. Identity texts.
-    ProgramVersion = ::GetVersion();
-    WinVersion = ::GetWinVer();
+    ProgramVersion = ::readProgramVersion();
+    WinVersion = ::systemVersionName();
     ProductName = ::GetProductName();
     // 2. Caption and the idle tray hint.
     setWindowTitle(ProductName + QLatin1Char(' ') + ProgramVersion);
-    TrayIcon1->setToolTip(ProductName);
+    trayIcon->setToolTip(ProductName);
     // 3. Hints go to the status line from now on.
     installAppHintHook();
     // 4. Start value of the dialog kind.
     Settings.TypeOpenDialog =
         (WinVersion == QLatin1String("XP") || WinVersion == QLatin1String("2000")) ? 0 : 1;
     // 5. Play-time line and the sleep-timer labels.
-    GroupBox3->setTitle(PlayTimePrefix + PlayTimeZero + QStringLiteral("  "));
-    Label5->setText(QStringLiteral("Sleep Timer 0:00:00"));
-    Label16->setText(QStringLiteral("Sleep Timer 0:00:00"));
+    spectrumViewGroup->setTitle(PlayTimePrefix + PlayTimeZero + QStringLiteral("  "));
+    titleViewSleepTime->setText(QStringLiteral("Sleep Timer 0:00:00"));
+    spectrumViewSleepTime->setText(QStringLiteral("Sleep Timer 0:00:00"));
     // 6. The favourites button in the active colour.
     {
-        QPalette p = BitBtn1->palette();
+        QPalette p = favouriteButton->palette();
         p.setColor(QPalette::ButtonText, ActiveColour);
-        BitBtn1->setPalette(p);
+        favouriteButton->setPalette(p);
     }
     // 7. Application-wide message hook.
     installAppMessageHook();
     // 8. Slider frames.
     installSliderFrameProc();
     // 9. Volume slider ranges.
-    TrackBar1->setRange(0, 100);
-    TrackBar2->setRange(0, 100);
+    radioVolumeSlider->setRange(0, 100);
+    systemVolumeSlider->setRange(0, 100);
     // 10. Pictures.
-    Image2->setPixmap(Image3Picture);
-    const std::pair<int, int> images[] = {{11, 0},  {21, 0},  {2, 4},   {1, 3},   {9, 6},
-                                          {13, 9},  {14, 10}, {17, 11}, {24, 17}, {25, 20},
-                                          {26, 19}, {7, 13},  {32, 22}, {33, 4},  {5, 25}};
-    for (auto [n, index] : images) setMenuImage(N[n], index);
-    SpeedButton21->setIcon(ImageList5.value(0));
-    BitBtn1->setIcon(ImageList4.value(0));
-    Image6->setPixmap(ImageList6.value(0).pixmap(11, 11));
-    TrayIcon1->setIcon(Image1Icon);
-    TrayIcon1->show();
+    muteButton->setPixmap(muteNormalPicture);
+    const std::pair<QAction*, int> images[] = {{switchTitleEncodingAction, 0},
+                                               {switchStationEncodingAction, 0},
+                                               {hideOrShowAction, 4},
+                                               {quitOrStopAction, 3},
+                                               {toggleMuteAction, 6},
+                                               {downloadUpdateAction, 9},
+                                               {editArchiveAction, 10},
+                                               {toggleAlwaysOnTopAction, 11},
+                                               {historyMenuAction, 17},
+                                               {openHistoryAction, 20},
+                                               {openFavouritesAction, 19},
+                                               {copyTitleAction, 13},
+                                               {autostartMenuAction, 22},
+                                               {startHiddenAction, 4},
+                                               {miscMenuAction, 25}};
+    for (auto [action, index] : images) setMenuImage(action, index);
+    sleepTimerButton->setIcon(sleepTimerButtonIcons.value(0));
+    favouriteButton->setIcon(addFavouriteIcons.value(0));
+    powerOffSwitch->setPixmap(powerOffSwitchPictures.value(0).pixmap(11, 11));
+    trayIcon->setIcon(idleTrayIcon);
+    trayIcon->show();
     // 11. Titles and station names decoded as UTF-8.
-    TitleAnsi = false;
-    StationAnsi = false;
-    TitleEncodingName = QStringLiteral("UTF-8");
-    StationEncodingName = QStringLiteral("UTF-8");
+    titleAnsi = false;
+    stationAnsi = false;
+    titleEncodingName = QStringLiteral("UTF-8");
+    stationEncodingName = QStringLiteral("UTF-8");
     // 12. Wheel step; the proxy text in the active colour.
-    WheelStep = 1;
+    wheelStep = 1;
     {
-        QPalette p = Label14->palette();
+        QPalette p = proxySummary->palette();
         p.setColor(QPalette::WindowText, ActiveColour);
-        Label14->setPalette(p);
+        proxySummary->setPalette(p);
     }
     // 13. Show the window (still at its design position outside the screen).
     show();
@@ -126,52 +138,52 @@ void TForm1::runCreationSteps() {
     // The title duties exist before the settings read their word lists and the history.
     installTitles();
     // 15. Settings: data folder, window place and size, sliders, word lists, readers.
-    Readcfg();
+    readSettings();
     // 16. The window's own hint.
-    MainHint = QStringLiteral("TEMBRO-0") + ProgramVersion.mid(0, 1) + ProgramVersion.mid(2, 1) +
+    mainHint = QStringLiteral("TEMBRO-0") + ProgramVersion.mid(0, 1) + ProgramVersion.mid(2, 1) +
                (Settings.Portable == 1 ? QStringLiteral(" Stereo Internet Portable SOUND")
                                        : QStringLiteral(" Stereo Internet DECK"));
-    setHint(this, MainHint, false);
+    setHint(this, mainHint, false);
     // 17. Per-button station files.
-    ReadCfgStBtn();
+    readButtonFiles();
     // 18. Logos of the buttons without caption.
-    if (SpeedButton(14)->text().isEmpty()) BitmapOnSB14();
-    if (SpeedButton(16)->text().isEmpty()) BitmapOnSB16();
+    if (stationButton(14)->text().isEmpty()) showLogoOnButton14();
+    if (stationButton(16)->text().isEmpty()) showLogoOnButton16();
     // 19. Update check.
-    VeriVer();
+    checkForUpdate();
     // 20. Random note caption of the spectrum area.
-    RandomNote();
+    shuffleNoteCaption();
     // 21. Picture of the history item.
-    setMenuImage(N[23],
+    setMenuImage(keepHistoryAction,
                  Settings.SaveHistoryCheck == 1 && WinVersion == QLatin1String("XP") ? 21 : 18);
     // 22. Double-buffered painting: every Qt widget paints through a back buffer; make sure
     // nothing paints on screen directly.
     setAttribute(Qt::WA_PaintOnScreen, false);
     // 23. Spectrum bitmap.
-    SpectrumBitmapCreate();
+    createSpectrumBitmap();
     // 24. Remember HideStart.
     const int hideStart = Settings.HideStart;
     if (hideStart == 1) {
-        N[33]->setText(QStringLiteral("Развернуть"));
-        setMenuImage(N[33], 5);
+        startHiddenAction->setText(QStringLiteral("Развернуть"));
+        setMenuImage(startHiddenAction, 5);
     }
     // 25. Start-up playing and hiding.
-    StartStation = Settings.AutoPlayStation;
-    if (FixPlayExists()) {
+    startStation = Settings.AutoPlayStation;
+    if (hasResumeMarker()) {
         Settings.HideStart = 0;
-        StartStation = ReadBtnPlay();
-        playSB();
+        startStation = takeResumeMarker();
+        pressAndPlayStartStation();
     } else if (Settings.AutoRunStation == 1) {
-        StartStation = Settings.AutoPlayStation;
-        playSB();
+        startStation = Settings.AutoPlayStation;
+        pressAndPlayStartStation();
     }
-    CheckAutoRun();
+    syncAutostart();
     if (Settings.HideStart == 1) {
-        WindowShown = 0;
-        N[2]->setText(QStringLiteral("Развернуть"));
-        setMenuImage(N[2], 5);
-        N[33]->setText(QStringLiteral("Развернуть"));
-        setMenuImage(N[33], 5);
+        windowShown = 0;
+        hideOrShowAction->setText(QStringLiteral("Развернуть"));
+        setMenuImage(hideOrShowAction, 5);
+        startHiddenAction->setText(QStringLiteral("Развернуть"));
+        setMenuImage(startHiddenAction, 5);
         hide();
     }
     Settings.HideStart = hideStart;
@@ -179,38 +191,38 @@ void TForm1::runCreationSteps() {
 
 // ---- Close, destroy --------------------------------------------------------------------------
 
-void TForm1::closeEvent(QCloseEvent* e) {
+void MainWindow::closeEvent(QCloseEvent* e) {
     // A close request never closes the window: it hides it into the tray or brings it back.
     e->ignore();
-    N2Click();
+    hideOrShow();
 }
 
-void TForm1::showEvent(QShowEvent* e) {
+void MainWindow::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     // No taskbar button: the window is reached through itself and its tray icon.
     platform::setSkipTaskbar(this);
 }
 
-void TForm1::FormDestroy() {
+void MainWindow::shutDown() {
     if (destroyed_ || !creationDone_) return;
     destroyed_ = true;
     try {
-        SpectrumBitmapFree();
-        bassdeactivate();
-        Writecfg();
+        freeSpectrumBitmap();
+        closeAudioOutput();
+        writeSettings();
     } catch (const std::exception&) {
         // Nothing can be shown any more while the process ends.
     }
     // The title duties finish their queued file writes while the controls still exist.
     Titles.reset();
-    TitlesWindowHost.reset();
+    titlesWindowHost.reset();
 }
 
-void TForm1::saveForSessionEnd() {
+void MainWindow::saveForSessionEnd() {
     // The history is written as each title is recorded; the settings wait for the end.
     if (destroyed_ || !creationDone_) return;
     try {
-        Writecfg();
+        writeSettings();
     } catch (const std::exception&) {
         // The end of the run writes them again.
     }
@@ -218,30 +230,30 @@ void TForm1::saveForSessionEnd() {
 
 // ---- Commands --------------------------------------------------------------------------------
 
-bool TForm1::N1IsExit() const {
-    return N[1]->text() == QStringLiteral("Выход");
+bool MainWindow::exitOrStopShowsExit() const {
+    return quitOrStopCommand_ == QuitOrStop::Exit;
 }
 
-void TForm1::N1Click() {
-    if (!N1IsExit()) {
+void MainWindow::quitOrStop() {
+    if (!exitOrStopShowsExit()) {
         // Stop form: switch the radio off.
-        const HSTREAM h = StreamHandle.exchange(0);
+        const HSTREAM h = streamHandle.exchange(0);
         if (h != 0) freeStream(h);
-        SilentFix();
-        TrayIcon1->setToolTip(ProductName);
-        ComBackFontColor();
-        if (ActiveStation >= 0 && ActiveStation < 20) {
-            QToolButton* b = SpeedButton(ActiveStation);
+        showIdleDisplay();
+        trayIcon->setToolTip(ProductName);
+        unhighlightActiveButton();
+        if (activeStation >= 0 && activeStation < 20) {
+            QToolButton* b = stationButton(activeStation);
             b->setPalette(QPalette());  // window-text colour again
             b->setChecked(false);
             if (b->text().isEmpty()) {
-                if (ActiveStation == 14) BitmapOnSB14();
-                if (ActiveStation == 16) BitmapOnSB16();
+                if (activeStation == 14) showLogoOnButton14();
+                if (activeStation == 16) showLogoOnButton16();
             }
         }
-        Timer5->stop();
-        SetExit();
-        if (OutputActive) Timer7->start();
+        noteCaptionShuffle->stop();
+        switchToExitCommand();
+        if (outputActive) outputReleaseDelay->start();
         return;
     }
     // Exit form: leave the program.
@@ -251,7 +263,7 @@ void TForm1::N1Click() {
                         QMessageBox::Yes | QMessageBox::No, this);
         box.setDefaultButton(QMessageBox::Yes);
         if (box.exec() == QMessageBox::Yes) {
-            unregautorun();
+            unregisterAutostart();
             Settings.AutoRun = 0;
             Settings.HideStart = 0;
         }
@@ -262,49 +274,51 @@ void TForm1::N1Click() {
         qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
-void TForm1::SetOff() {
-    N[1]->setText(QStringLiteral("Выкл."));
-    setMenuImage(N[1], 2);
-    N[1]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+void MainWindow::switchToStopCommand() {
+    quitOrStopCommand_ = QuitOrStop::Stop;
+    quitOrStopAction->setText(QStringLiteral("Выкл."));
+    setMenuImage(quitOrStopAction, 2);
+    quitOrStopAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
-void TForm1::SetExit() {
-    N[1]->setText(QStringLiteral("Выход"));
-    setMenuImage(N[1], 3);
-    N[1]->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F4));
+void MainWindow::switchToExitCommand() {
+    quitOrStopCommand_ = QuitOrStop::Exit;
+    quitOrStopAction->setText(QStringLiteral("Выход"));
+    setMenuImage(quitOrStopAction, 3);
+    quitOrStopAction->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F4));
     stopTrayAnimation();
-    TrayIcon1->setIcon(Image1Icon);
+    trayIcon->setIcon(idleTrayIcon);
 }
 
-void TForm1::N2Click() {
-    if (N[2]->text() == QStringLiteral("Скрыть")) {
+void MainWindow::hideOrShow() {
+    if (windowShown) {
         hide();
-        WindowShown = 0;
-        N[2]->setText(QStringLiteral("Развернуть"));
-        setMenuImage(N[2], 5);
+        windowShown = 0;
+        hideOrShowAction->setText(QStringLiteral("Развернуть"));
+        setMenuImage(hideOrShowAction, 5);
     } else {
         show();
-        WindowShown = 1;
-        N[2]->setText(QStringLiteral("Скрыть"));
-        setMenuImage(N[2], 4);
-        Focus();
+        windowShown = 1;
+        hideOrShowAction->setText(QStringLiteral("Скрыть"));
+        setMenuImage(hideOrShowAction, 4);
+        bringToFrontUnfocused();
     }
 }
 
-void TForm1::Focus() {
+void MainWindow::bringToFrontUnfocused() {
     if (QWidget* w = focusWidget()) w->clearFocus();
     raise();
     activateWindow();
     setFocus(Qt::OtherFocusReason);  // the window itself, so the keys reach its handlers
 }
 
-void TForm1::restart() {
-    if (Label4->text() != SilenceText) WriteBtnPlay();
+void MainWindow::restartProgram() {
+    if (stationText->text() != SilenceText) writeResumeMarker();
     // The new copy waits for this process to end before its single-instance check, so it
     // neither meets the second-copy question nor reads a half-written Settings.ini.
     QProcess p;
-    p.setProgram(RestartProgram.isEmpty() ? QCoreApplication::applicationFilePath()
-                                          : RestartProgram);
+    p.setProgram(restartCommand.isEmpty() ? QCoreApplication::applicationFilePath()
+                                          : restartCommand);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TEMBROLA_WAIT_PID"),
                QString::number(QCoreApplication::applicationPid()));
@@ -318,11 +332,11 @@ void TForm1::restart() {
 
 // ---- Files -----------------------------------------------------------------------------------
 
-bool TForm1::FixPlayExists() const {
-    return QFileInfo::exists(DataFolder() + QStringLiteral("fixplay.tmp"));
+bool MainWindow::hasResumeMarker() const {
+    return QFileInfo::exists(dataFolder() + QStringLiteral("fixplay.tmp"));
 }
 
-void TForm1::OpenWithDefault(const QString& file, const QString& mimeType) {
+void MainWindow::openWithDefaultApplication(const QString& file, const QString& mimeType) {
     // The file is always handed over as an absolute path (never read as an option), and
     // the desktop's default application for the type is started directly, without a shell.
     const QString path = QFileInfo(file).absoluteFilePath();

@@ -3,10 +3,10 @@
 // whether the left button is held on it.
 #include <QSlider>
 
-class tTrackBar : public QSlider {
+class ClickToPositionSlider : public QSlider {
     Q_OBJECT
 public:
-    explicit tTrackBar(Qt::Orientation orientation, QWidget* parent = nullptr);
+    explicit ClickToPositionSlider(Qt::Orientation orientation, QWidget* parent = nullptr);
     bool dragging() const { return dragging_; }
     // The value a press at `point` (widget coordinates) jumps to.
     int valueAt(QPoint point) const;
