@@ -13,6 +13,7 @@
 #include "app/main_window.h"
 #include "platform/codepage.h"
 #include "playback/playback.h"
+#include "wait.h"
 
 namespace {
 
@@ -31,10 +32,7 @@ protected:
         return ok ? v : -1;
     }
     static bool spinUntil(const std::function<bool()>& cond, int ms = 3000) {
-        QElapsedTimer t;
-        t.start();
-        while (!cond() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-        return cond();
+        return testsupport::spinUntil(cond, ms);
     }
     std::unique_ptr<MainWindow> create() {
         auto f = std::make_unique<MainWindow>(nullptr, MainWindow::Creation::FormOnly);
