@@ -126,20 +126,6 @@ uint64_t metaintOf(const std::vector<std::string>& headers) {
     return mi > 0 && static_cast<uint64_t>(mi) <= kMaxMetaint ? static_cast<uint64_t>(mi) : 0;
 }
 
-// The first body bytes as the decoder would see them: in-band metadata blocks taken out.
-// What the answer is gets judged on these (with metadata after every audio byte, the raw
-// bytes of a text look binary because of the length bytes).
-std::string audioBytesOf(const std::string& body, uint64_t metaint) {
-    if (metaint == 0) return body;
-    std::string audio;
-    IcyParser parser(
-        metaint,
-        [&audio](const uint8_t* p, size_t n) { audio.append(reinterpret_cast<const char*>(p), n); },
-        [](const std::string&, uint64_t) {});
-    parser.feed(reinterpret_cast<const uint8_t*>(body.data()), body.size());
-    return audio;
-}
-
 }  // namespace
 
 struct NetSource::Impl {
@@ -156,6 +142,11 @@ struct NetSource::Impl {
         std::vector<std::string> headers;  // its header lines
         Mode mode = Mode::Undecided;
         std::string probe;          // first body bytes while the kind is unknown
+        // The probe as the decoder would see it, in-band metadata blocks taken out: what the
+        // answer is gets judged on these (with metadata after every audio byte, the raw bytes
+        // of a text look binary because of the length bytes). Grown with each piece.
+        std::string probeAudio;
+        std::unique_ptr<IcyParser> probeParser;
         std::string body;           // playlist text
         bool playlistFull = false;  // stopped at the playlist size limit
         int error = 0;              // why we stopped the transfer ourselves
@@ -190,6 +181,7 @@ struct NetSource::Impl {
     void threadMain(const std::string& url);
     int openUrl(const std::string& url, int depth);
     CURLcode runTransfer(Transfer& t, bool& stalled);
+    void addToProbe(Transfer& t, const uint8_t* p, size_t n);
     bool handleKind(Transfer& t, BodyKind kind);
     void startAudio(Transfer& t);
     void writeAudio(const uint8_t* p, size_t n);
@@ -241,8 +233,7 @@ int NetSource::Impl::openUrl(const std::string& url, int depth) {
             std::lock_guard<std::mutex> l(m);
             type = contentType;
         }
-        BodyKind kind =
-            classifyBody(type, t.url, audioBytesOf(t.probe, metaintOf(t.headers)), true);
+        BodyKind kind = classifyBody(type, t.url, t.probeAudio, true);
         if (!handleKind(t, kind)) return t.error ? t.error : BASS_ERROR_FILEOPEN;
         if (t.mode == Transfer::Mode::Audio) return ready() ? 0 : BASS_ERROR_FILEOPEN;
     }
@@ -382,7 +373,7 @@ size_t NetSource::Impl::onBody(char* p, size_t size, size_t n, void* user) {
                 t->error = BASS_ERROR_FILEOPEN;
                 return 0;
             }
-            t->probe.append(p, total);
+            d->addToProbe(*t, bytes, total);
             char* ct = nullptr;
             curl_easy_getinfo(t->easy, CURLINFO_CONTENT_TYPE, &ct);
             char* eff = nullptr;
@@ -391,7 +382,7 @@ size_t NetSource::Impl::onBody(char* p, size_t size, size_t n, void* user) {
                 std::lock_guard<std::mutex> l(d->m);
                 d->contentType = ct ? ct : "";
             }
-            const std::string head = audioBytesOf(t->probe, metaintOf(t->headers));
+            const std::string& head = t->probeAudio;
             BodyKind kind = classifyBody(ct ? ct : "", eff ? eff : t->url, head, false);
             if (kind == BodyKind::NeedMore && t->probe.size() >= kMaxProbeBytes)
                 kind = classifyBody(ct ? ct : "", eff ? eff : t->url, head, true);
@@ -416,8 +407,26 @@ size_t NetSource::Impl::onBody(char* p, size_t size, size_t n, void* user) {
     return total;
 }
 
+// Keeps the first body bytes, and the audio bytes among them, while the kind is unknown.
+void NetSource::Impl::addToProbe(Transfer& t, const uint8_t* p, size_t n) {
+    t.probe.append(reinterpret_cast<const char*>(p), n);
+    if (!t.probeParser) {
+        t.probeParser = std::make_unique<IcyParser>(
+            metaintOf(t.headers),
+            [&t](const uint8_t* a, size_t k) {
+                t.probeAudio.append(reinterpret_cast<const char*>(a), k);
+            },
+            [](const std::string&, uint64_t) {});
+    }
+    t.probeParser->feed(p, n);
+}
+
 // Acts on the kind of the answer; false stops the transfer (t.error says why).
 bool NetSource::Impl::handleKind(Transfer& t, BodyKind kind) {
+    if (kind != BodyKind::NeedMore) {
+        t.probeParser.reset();
+        std::string().swap(t.probeAudio);
+    }
     switch (kind) {
         case BodyKind::NeedMore:
             return true;
