@@ -141,7 +141,7 @@ struct NetSource::Impl {
         std::string status;                // status line of the latest response
         std::vector<std::string> headers;  // its header lines
         Mode mode = Mode::Undecided;
-        std::string probe;          // first body bytes while the kind is unknown
+        std::string probe;  // first body bytes while the kind is unknown
         // The probe as the decoder would see it, in-band metadata blocks taken out: what the
         // answer is gets judged on these (with metadata after every audio byte, the raw bytes
         // of a text look binary because of the length bytes). Grown with each piece.

@@ -10,13 +10,13 @@
 
 namespace {
 
-// Both ends of the pipe; the write end is used by the signal handler only.
+// Both ends of the socket pair; the write end is used by the signal handler only.
 int pipeEnds[2] = {-1, -1};
 
 extern "C" void noteSignal(int) {
     const int saved = errno;
     const char c = 1;
-    (void)!::write(pipeEnds[1], &c, 1);  // a full pipe already holds a request
+    (void)!::write(pipeEnds[1], &c, 1);  // a full buffer already holds a request
     errno = saved;
 }
 
@@ -29,12 +29,11 @@ QuitSignals::QuitSignals(std::function<void()> onSignal, QObject* parent)
         return;
     notifier_ = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
+        // However many signals came, they ask for one thing: the end.
         char buffer[64];
-        ssize_t n;
-        int received = 0;
-        while ((n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0)
-            received += static_cast<int>(n);
-        for (int i = 0; i < received && onSignal_; ++i) onSignal_();
+        bool received = false;
+        while (::read(pipeEnds[0], buffer, sizeof buffer) > 0) received = true;
+        if (received && onSignal_) onSignal_();
     });
     struct sigaction sa {};
     sa.sa_handler = noteSignal;

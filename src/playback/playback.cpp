@@ -83,17 +83,17 @@ void installPlayback(MainWindow& f) {
         QObject::connect(f.bufferSlider, &QSlider::valueChanged, &s,
                          [w] { onBufferSliderChanged(*w); });
 
-    auto timer = [&](QTimer* t, int ms, void (*handler)(MainWindow&)) {
+    // The timers keep the intervals the window gave them.
+    auto timer = [&](QTimer* t, void (*handler)(MainWindow&)) {
         if (!t) return;
-        t->setInterval(ms);
         QObject::connect(t, &QTimer::timeout, &s, [w, handler] { handler(*w); });
     };
-    timer(f.systemVolumePoll, 50, onSystemVolumePollTimeout);
-    timer(f.muteBlink, 500, onMuteBlinkTimeout);
-    timer(f.fadeStep, 25, onFadeStepTimeout);
-    timer(f.playTimeTick, 100, onPlayTimeTickTimeout);
-    timer(f.outputReleaseDelay, 3000, onOutputReleaseDelayTimeout);
-    timer(f.bitrateCheck, 1000, onBitrateCheckTimeout);
+    timer(f.systemVolumePoll, onSystemVolumePollTimeout);
+    timer(f.muteBlink, onMuteBlinkTimeout);
+    timer(f.fadeStep, onFadeStepTimeout);
+    timer(f.playTimeTick, onPlayTimeTickTimeout);
+    timer(f.outputReleaseDelay, onOutputReleaseDelayTimeout);
+    timer(f.bitrateCheck, onBitrateCheckTimeout);
 
     auto menu = [&](QAction* a, void (*handler)(MainWindow&)) {
         if (a) QObject::connect(a, &QAction::triggered, &s, [w, handler] { handler(*w); });

@@ -1,6 +1,5 @@
 // The radio volume (the stream's own volume attribute), the computer volume (the output's
 // master level), the mute toggle with its blinking button and the stepwise fade-in.
-#include <algorithm>
 #include <cmath>
 
 #include "app/main_window.h"
@@ -133,7 +132,7 @@ void readSystemVolume(MainWindow& f) {
     const float level = BASS_GetVolume();
     if (level < 0.0f) return;  // unreadable this tick: leave the slider alone
     PlaybackState& s = pb(f);
-    s.SystemVolume = curveFromSystemLevel(std::min(level, 1.0f));
+    s.SystemVolume = curveFromSystemLevel(level);
     if (!f.systemVolumeSlider) return;
     // The slider follows the computer's level; that is no request to change the level.
     s.FollowingSystemVolume = true;
