@@ -3,7 +3,7 @@
 layers that drive the engine.
 
 Layers, lowest first (a file may include its own layer and any below it):
-  audio, platform  <  playback  <  titles, stations, spectrum  <  ui, shell  <  app
+  core, audio, platform  <  playback  <  titles, stations, spectrum  <  ui, shell  <  app
 The engine's facade (audio/bass.h) belongs to audio, playback and spectrum only.
 
 Includes that break these rules today are listed, one per line, in layering_exceptions.txt as
@@ -14,7 +14,7 @@ import os
 import re
 import sys
 
-RANK = {"audio": 0, "platform": 0, "playback": 1, "titles": 2, "stations": 2, "spectrum": 2,
+RANK = {"core": 0, "audio": 0, "platform": 0, "playback": 1, "titles": 2, "stations": 2, "spectrum": 2,
         "ui": 3, "shell": 3, "app": 4}
 ENGINE = "audio/bass.h"
 ENGINE_USERS = {"audio", "playback", "spectrum"}

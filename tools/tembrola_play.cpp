@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "audio/bass.h"
-#include "titles/title_cut.h"
+#include "playback/title_cut.h"
 
 namespace {
 

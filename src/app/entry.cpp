@@ -6,7 +6,7 @@
 #include <QSessionManager>
 #include <memory>
 
-#include "app/main_window.h"
+#include "app/application.h"
 #include "app/qt_translations.h"
 #include "platform/quit_signals.h"
 #include "platform/single_instance.h"
@@ -55,17 +55,17 @@ int tembrolaMain(int argc, char** argv) {
     // restart end the run.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // The window's creation sequence reads the settings, lays out the stations and shows
-    // itself (or stays in the tray when it starts hidden).
-    auto form = std::make_unique<MainWindow>();
+    // The start-up reads the settings, lays out the stations and shows the window (or
+    // stays in the tray when it starts hidden).
+    auto player = std::make_unique<Application>();
     // The session manager asks before it ends the session: what would be written at the
     // end is written now, in case the session does not wait for the end.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, form.get(),
-                     [f = form.get()](QSessionManager&) { f->saveForSessionEnd(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, player.get(),
+                     [p = player.get()](QSessionManager&) { p->saveForSessionEnd(); });
     app.exec();
-    // The instance lock goes first, then the window, whose destruction writes the
+    // The instance lock goes first, then the application, whose shutdown writes the
     // settings.
     instance.release();
-    form.reset();
+    player.reset();
     return 0;
 }

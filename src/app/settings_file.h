@@ -6,7 +6,7 @@
 // characters at a fixed place and never searches for a key.
 //
 // The three operations know nothing of widgets: everything they need from the main window
-// and from other subsystems comes through SettingsHost, which MainWindow implements. Hooks of
+// and from other subsystems comes through SettingsHost, which the Application implements. Hooks of
 // subsystems that may not exist yet have empty default bodies, so a host overrides only
 // what it has.
 //
@@ -20,7 +20,7 @@
 #include <QString>
 #include <stdexcept>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/codepage.h"
 
 // What readSettings/writeSettings/reloadSettings need from the window and the other subsystems.
@@ -71,7 +71,7 @@ public:
 
     // reloadSettings only.
     virtual void writeHistory() {}
-    virtual void clearHistoryMemo() {}  // historyList down to its heading line
+    virtual void clearHistoryMemo() {}  // the history down to its heading line
     virtual void disableFavouriteButton() {}
     virtual bool panel2Visible() const { return false; }  // proxy panel shown
     virtual void fillProxyPanel() {}

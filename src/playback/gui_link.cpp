@@ -2,12 +2,13 @@
 
 #include <QMetaObject>
 #include <condition_variable>
+#include <vector>
 
-#include "app/main_window.h"
+#include "playback/player.h"
 
 namespace {
 // Wakes the waiting sender when the last copy of the handed-over work is destroyed:
-// after it ran, or when Qt dropped it because its window was destroyed.
+// after it ran, or when Qt dropped it because its player was destroyed.
 struct Waiter {
     std::mutex m;
     std::condition_variable cv;
@@ -26,45 +27,38 @@ struct WakeOnDestroy {
     std::shared_ptr<Waiter> waiter;
 };
 
-std::mutex g_notifyMutex;
 std::mutex g_handoffMutex;
-std::shared_ptr<GuiLink> g_notify;
 }  // namespace
 
-GuiLink::GuiLink(MainWindow* form) : form_(form), guiThread_(form->thread()) {}
-
-void GuiLink::detach() {
-    std::lock_guard lock(mutex_);
-    form_ = nullptr;
-}
+GuiLink::GuiLink(Player* player) : player_(player), guiThread_(player->thread()) {}
 
 bool GuiLink::alive() const {
     std::lock_guard lock(mutex_);
-    return form_ != nullptr;
+    return player_ != nullptr;
 }
 
-bool GuiLink::call(std::function<void(MainWindow&)> work) {
+bool GuiLink::call(std::function<void(Player&)> work) {
     return send(std::move(work), true);
 }
-bool GuiLink::post(std::function<void(MainWindow&)> work) {
+bool GuiLink::post(std::function<void(Player&)> work) {
     return send(std::move(work), false);
 }
 
-bool GuiLink::postLatest(std::function<void(MainWindow&)> work) {
+bool GuiLink::postLatest(std::function<void(Player&)> work) {
     {
         std::lock_guard lock(latestMutex_);
         latest_ = std::move(work);
         if (latestQueued_) return alive();
         latestQueued_ = true;
     }
-    // The hand-over takes whatever is newest when it runs; dropped unrun (the window went
+    // The hand-over takes whatever is newest when it runs; dropped unrun (the player went
     // away), it frees the slot all the same.
     struct Slot {
         explicit Slot(std::shared_ptr<GuiLink> l) : link(std::move(l)) {}
         ~Slot() { take(); }
         Slot(const Slot&) = delete;
         Slot& operator=(const Slot&) = delete;
-        std::function<void(MainWindow&)> take() {
+        std::function<void(Player&)> take() {
             std::lock_guard lock(link->latestMutex_);
             link->latestQueued_ = false;
             auto w = std::move(link->latest_);
@@ -75,19 +69,19 @@ bool GuiLink::postLatest(std::function<void(MainWindow&)> work) {
     };
     auto slot = std::make_shared<Slot>(shared_from_this());
     return send(
-        [slot](MainWindow& f) {
+        [slot](Player& f) {
             if (auto w = slot->take()) w(f);
         },
         false);
 }
 
-bool GuiLink::send(std::function<void(MainWindow&)> work, bool wait) {
+bool GuiLink::send(std::function<void(Player&)> work, bool wait) {
     if (QThread::currentThread() == guiThread_) {
         // Already on the GUI thread (never the case for workers): run in place.
-        MainWindow* f = nullptr;
+        Player* f = nullptr;
         {
             std::lock_guard lock(mutex_);
-            f = form_;
+            f = player_;
         }
         if (!f) return false;
         work(*f);
@@ -97,8 +91,8 @@ bool GuiLink::send(std::function<void(MainWindow&)> work, bool wait) {
     {
         auto wake = std::make_shared<WakeOnDestroy>(waiter);
         std::lock_guard lock(mutex_);
-        if (!form_) return false;
-        MainWindow* f = form_;
+        if (!player_) return false;
+        Player* f = player_;
         auto self = shared_from_this();
         // The hand-over mutex makes the copy of the work into the event visible to race
         // checkers, which do not see the event queue's own locking.
@@ -120,12 +114,20 @@ bool GuiLink::send(std::function<void(MainWindow&)> work, bool wait) {
     return waiter->ran;
 }
 
-std::shared_ptr<GuiLink> NotifyWindow() {
-    std::lock_guard lock(g_notifyMutex);
-    return g_notify;
+void GuiLink::detach() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!player_) return;
+        player_ = nullptr;
+    }
+    // Engine callbacks may still hold this link as their user pointer: it stays for the
+    // rest of the run, detached.
+    static std::mutex retiredMutex;
+    static std::vector<std::shared_ptr<GuiLink>> retired;
+    std::lock_guard lock(retiredMutex);
+    retired.push_back(shared_from_this());
 }
 
-void setNotifyWindow(std::shared_ptr<GuiLink> link) {
-    std::lock_guard lock(g_notifyMutex);
-    g_notify = std::move(link);
+std::shared_ptr<GuiLink> linkFromUser(void* user) {
+    return user ? static_cast<GuiLink*>(user)->shared_from_this() : nullptr;
 }

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QCheckBox>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QMenu>
@@ -20,8 +19,8 @@ using namespace spectrum;
 
 SpectrumAnalyser::SpectrumAnalyser(const SpectrumParts& parts, QObject* parent)
     : QObject(parent), p_(parts), box_(parts.spectrumBox) {
-    Q_ASSERT(p_.spectrumBox && p_.spectrumFrame && p_.noteCaptionShuffle && p_.Settings);
-    const QWidget* window = p_.MainWindow ? p_.MainWindow : p_.spectrumBox;
+    Q_ASSERT(p_.spectrumBox && p_.Settings);
+    const QWidget* window = p_.styleSource ? p_.styleSource : p_.spectrumBox;
     font_ = window->font();
     windowColour_ = window->palette().color(QPalette::Window);
     activeColour_ = QColor::fromRgb(kActiveRgb);
@@ -50,15 +49,22 @@ SpectrumAnalyser::SpectrumAnalyser(const SpectrumParts& parts, QObject* parent)
     // On X11 the frames go straight to the box's own window; if the main window exists
     // already, that window is made at once.
     if (blit_.attach(p_.spectrumBox)) watchExposure();
-    p_.spectrumFrame->setInterval(17);
-    p_.noteCaptionShuffle->setInterval(500);
-    connect(p_.spectrumFrame, &QTimer::timeout, this, &SpectrumAnalyser::onSpectrumFrameTimeout);
-    connect(p_.noteCaptionShuffle, &QTimer::timeout, this,
+    spectrumFrame.setParent(this);
+    spectrumFrame.setObjectName(QStringLiteral("spectrumFrame"));
+    spectrumFrame.setInterval(17);
+    // The frames want an even pace.
+    spectrumFrame.setTimerType(Qt::PreciseTimer);
+    noteCaptionShuffle.setParent(this);
+    noteCaptionShuffle.setObjectName(QStringLiteral("noteCaptionShuffle"));
+    noteCaptionShuffle.setInterval(500);
+    noteCaptionShuffle.setTimerType(Qt::CoarseTimer);
+    connect(&spectrumFrame, &QTimer::timeout, this, &SpectrumAnalyser::onSpectrumFrameTimeout);
+    connect(&noteCaptionShuffle, &QTimer::timeout, this,
             &SpectrumAnalyser::onNoteCaptionShuffleTimeout);
 
     // The quality items are radio items that tick themselves.
     for (int i = 0; i < 4; ++i) {
-        QAction* item = p_.N53toN56[static_cast<size_t>(i)];
+        QAction* item = p_.qualityActions[static_cast<size_t>(i)];
         if (!item) continue;
         item->setCheckable(true);
         if (!item->actionGroup()) {
@@ -213,7 +219,7 @@ bool SpectrumAnalyser::present(bool whole) {
     return lastShownValid_;
 }
 
-void SpectrumAnalyser::PaintBox1Paint() {
+void SpectrumAnalyser::paintBox() {
     if (!box_) return;
     lastShownValid_ = false;  // the window now shows what this paints, whatever was put before
     QPainter painter(box_.data());
@@ -225,19 +231,16 @@ void SpectrumAnalyser::PaintBox1Paint() {
     }
 }
 
-void SpectrumAnalyser::PaintBox1DblClick() {
+void SpectrumAnalyser::nextStyle() {
     p_.Settings->SpecType = nextSpecType(p_.Settings->SpecType);
     if (leavesTextStyles(p_.Settings->SpecType)) textStyles_ = false;
     applySpectrumStyle();
 }
 
-void SpectrumAnalyser::PaintBox1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+void SpectrumAnalyser::onBoxMousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
                                           const QPoint& globalPos) {
     if (button == Qt::RightButton) {
-        if (p_.DisableCopy)
-            p_.DisableCopy();
-        else if (p_.copyTitleAction)
-            p_.copyTitleAction->setEnabled(false);
+        if (p_.disableCopy) p_.disableCopy();
         if (p_.mainMenu) p_.mainMenu->popup(globalPos);
     } else if (button == Qt::MiddleButton) {
         if (modifiers & Qt::ControlModifier)
@@ -279,7 +282,7 @@ void SpectrumAnalyser::applySpectrumStyle() {
 void SpectrumAnalyser::switchSpectrumTextStyles() {
     const int h = bitmap_.height();
     quiet_ = false;
-    p_.noteCaptionShuffle->stop();
+    noteCaptionShuffle.stop();
     textStyles_ = !textStyles_;
     if (reapplying()) {
         if (!textStyles_) textStyles_ = true;
@@ -312,7 +315,7 @@ void SpectrumAnalyser::switchSpectrumTextStyles() {
             break;
         case 4:
             shuffleNoteCaption();
-            p_.noteCaptionShuffle->start();
+            noteCaptionShuffle.start();
             break;
         default:
             break;
@@ -368,7 +371,7 @@ void SpectrumAnalyser::captionChanged() {
 }
 
 void SpectrumAnalyser::qualityClick(int fft) {
-    QAction* item = p_.N53toN56[static_cast<size_t>(fft)];
+    QAction* item = p_.qualityActions[static_cast<size_t>(fft)];
     if (item) item->setChecked(true);
     p_.Settings->fft = fft;
 }
@@ -399,7 +402,7 @@ bool SpectrumAnalyser::eventFilter(QObject* watched, QEvent* event) {
             watchExposure();  // the box has a window of its own now, or a new one
             return false;
         case QEvent::Paint:
-            PaintBox1Paint();
+            paintBox();
             return true;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {
@@ -407,10 +410,10 @@ bool SpectrumAnalyser::eventFilter(QObject* watched, QEvent* event) {
             auto* me = static_cast<QMouseEvent*>(event);
             const bool dbl = event->type() == QEvent::MouseButtonDblClick;
             if (dbl && me->button() == Qt::LeftButton) {
-                PaintBox1DblClick();
+                nextStyle();
             } else {
                 // A quick second middle or right click arrives as a double-click.
-                PaintBox1MouseDown(me->button(), me->modifiers(), me->globalPosition().toPoint());
+                onBoxMousePressed(me->button(), me->modifiers(), me->globalPosition().toPoint());
             }
             return true;
         }

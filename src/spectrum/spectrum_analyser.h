@@ -1,13 +1,12 @@
 #pragma once
 // The spectrum analyser in the lower group box: every 17 ms it reads an FFT of what is
-// playing, draws one frame into the off-screen `SpectrumBitmap` and asks for one block
-// copy to the paint box. A double-click steps through the eighteen styles, the middle
+// playing, draws one frame into its off-screen bitmap and asks for one block copy to the
+// box it paints. A double-click steps through the eighteen styles, the middle
 // button mirrors (with Ctrl: flips) the picture, the right button opens the popup menu,
 // and the four quality items choose the FFT size.
 //
-// It works on the few window pieces collected in `SpectrumParts`, so it runs without the
-// whole window (spectrumPartsOf() collects them from the main window). Everything runs on
-// the GUI thread.
+// It works on the few pieces collected in `SpectrumParts`, so it runs without the whole
+// window, and owns its two timers (frames, note caption). Everything runs on the GUI thread.
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -16,6 +15,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QStaticText>
+#include <QTimer>
 #include <QString>
 #include <array>
 #include <atomic>
@@ -24,45 +24,36 @@
 #include <random>
 #include <vector>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "audio/bass.h"
 #include "platform/x11_blit.h"
 #include "spectrum/spectrum_columns.h"
 
 class QAction;
 class QActionGroup;
-class QCheckBox;
 class QMenu;
-class QTimer;
 class QWidget;
 class QWindow;
-class MainWindow;
 
 struct SpectrumParts {
-    QWidget* spectrumBox = nullptr;        // 171 × 80, painted only by the analyser
-    QTimer* spectrumFrame = nullptr;       // frames, 17 ms; started and stopped with the output
-    QTimer* noteCaptionShuffle = nullptr;  // note caption, 500 ms
-    std::array<QAction*, 4> N53toN56{};    // quality items "Высокое" .. "Низкое"
-    QMenu* mainMenu = nullptr;             // opened by the right button
-    QAction* copyTitleAction = nullptr;    // copy-title item, disabled before that menu opens
-    // Disables the copy-title item with its picture, as the window's other right clicks do;
-    // when empty only copyTitleAction itself is disabled.
-    std::function<void()> DisableCopy;
+    QWidget* spectrumBox = nullptr;          // 171 × 80, painted only by the analyser
+    std::array<QAction*, 4> qualityActions{};  // quality items "Высокое" .. "Низкое"
+    QMenu* mainMenu = nullptr;               // opened by the right button
+    // Disables the copy-title item with its picture before that menu opens, as the window's
+    // other right clicks do.
+    std::function<void()> disableCopy;
     TSettings* Settings = nullptr;  // SpecType, RandInfo, fft, MyString
     const std::atomic<HSTREAM>* streamHandle = nullptr;
     const QString* WinVersion = nullptr;
     const bool* reapplying = nullptr;  // settings being applied again
-    QWidget* MainWindow = nullptr;     // font and background colour; spectrumBox when null
+    QWidget* styleSource = nullptr;    // font and background colour; spectrumBox when null
     // Engine access (the engine's functions in the program, fakes in tests).
     DWORD (*ChannelGetData)(DWORD handle, void* buffer, DWORD length) = nullptr;
     DWORD (*ChannelIsActive)(DWORD handle) = nullptr;
 };
 
-// The pieces of the main window, with the engine's FFT and state functions: what the
-// program passes to the analyser.
-SpectrumParts spectrumPartsOf(MainWindow& form);
-// The same without the engine functions (tests supply their own).
-SpectrumParts spectrumWindowParts(MainWindow& form);
+// Gives the parts the engine's FFT and state functions (tests supply their own).
+void useEngine(SpectrumParts& parts);
 
 class SpectrumAnalyser : public QObject {
     Q_OBJECT
@@ -70,14 +61,20 @@ public:
     explicit SpectrumAnalyser(const SpectrumParts& parts, QObject* parent = nullptr);
     ~SpectrumAnalyser() override;
 
+    // Frames, 17 ms (started and stopped with the output), and the note caption, 500 ms.
+    QTimer spectrumFrame;
+    QTimer noteCaptionShuffle;
+    void start() { spectrumFrame.start(); }
+    void stop() { spectrumFrame.stop(); }
+
     // ---- Handlers and procedures ------------------------------------------------------
     void onSpectrumFrameTimeout();        // one frame
     void onNoteCaptionShuffleTimeout();   // new notes
-    void renderSpectrum(bool PauseStop);  // one frame into SpectrumBitmap
-    void PaintBox1Paint();                // one block copy to the screen
-    void PaintBox1DblClick();             // next style
-    void PaintBox1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
-                            const QPoint& globalPos);
+    void renderSpectrum(bool PauseStop);  // one frame into the bitmap
+    void paintBox();                      // one block copy to the screen
+    void nextStyle();                     // the double click: next style
+    void onBoxMousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                           const QPoint& globalPos);
     void applySpectrumStyle();                       // applies Settings.SpecType
     void switchSpectrumTextStyles();                 // graph <-> text styles, caption
     bool textStyles() const { return textStyles_; }  // the text styles are chosen
@@ -95,7 +92,7 @@ public:
     void setSpectrumCaption(const QString& caption);
 
     // ---- State -----------------------------------------------------------------------
-    const QImage& SpectrumBitmap() const { return bitmap_; }
+    const QImage& bitmap() const { return bitmap_; }
     const QString& SpectrumCaption() const { return caption_; }
     int MirrorOn = 0, FlipOn = 0;
     int BarWidth = 2, BarCount = 57;            // columns in use
@@ -128,7 +125,7 @@ private:
     QColor windowColour_;
     QColor activeColour_;
     QFont font_;
-    QImage bitmap_;            // SpectrumBitmap, RGB32
+    QImage bitmap_;            // the off-screen frame, RGB32
     uchar* pixels_ = nullptr;  // its rows, written directly by fillBox
     qsizetype rowBytes_ = 0;
     QImage screen_;    // mirrored/flipped picture, used only while one of them is on

@@ -1,10 +1,8 @@
-// The window's pieces together with the engine's FFT and channel state. Kept apart from
-// spectrumWindowParts so that code using only the window pieces does not need the engine.
+// The engine's FFT and channel state for the analyser. Kept apart so that code and tests
+// that bring their own functions do not need the engine.
 #include "spectrum/spectrum_analyser.h"
 
-SpectrumParts spectrumPartsOf(MainWindow& form) {
-    SpectrumParts p = spectrumWindowParts(form);
-    p.ChannelGetData = &BASS_ChannelGetData;
-    p.ChannelIsActive = &BASS_ChannelIsActive;
-    return p;
+void useEngine(SpectrumParts& parts) {
+    parts.ChannelGetData = &BASS_ChannelGetData;
+    parts.ChannelIsActive = &BASS_ChannelIsActive;
 }

@@ -1,8 +1,7 @@
 #pragma once
 // The twenty station buttons' rows: caption, station name, hot-key text, stream URL; the
 // per-button files (StationsBtn/<index>.ini) that replace caption, name and URL; and the
-// fixplay.tmp marker through which a restart resumes the playing station. Pure logic:
-// the buttons themselves are driven by station_buttons.h.
+// fixplay.tmp marker through which a restart resumes the playing station. Pure logic.
 #include <QByteArray>
 #include <QString>
 #include <array>

@@ -4,7 +4,7 @@
 // Every call is made on the GUI thread.
 #include <QString>
 
-#include "app/settings.h"
+#include "core/settings.h"
 
 namespace titles {
 

@@ -1,9 +1,9 @@
 // Cutting the title out of stream metadata, and decoding titles and station names.
-#include "titles/stream_title.h"
+#include "playback/stream_title.h"
 
 #include <gtest/gtest.h>
 
-#include "titles/title_cut.h"
+#include "playback/title_cut.h"
 
 namespace {
 struct CutCase {

@@ -24,7 +24,7 @@
 #include "playback/playback.h"
 #include "stations/station_buttons.h"
 #include "titles/player_notification.h"
-#include "titles/stream_title.h"
+#include "playback/stream_title.h"
 #include "wait.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/form_pictures.h"
+#include "ui/pictures.h"
 
 #include <QFont>
 #include <QPainter>

@@ -5,8 +5,6 @@
 #include <QString>
 #include <optional>
 
-class MainWindow;
-
 // The value of StreamTitle, still as 8-bit bytes (titles::cutStreamTitle of title_cut.h).
 // A longer value is cut to kMaxTitleBytes, never inside a UTF-8 character, before it
 // reaches the display and the history.
@@ -18,9 +16,3 @@ QString decodeStreamText(const QByteArray& bytes, bool ansi);
 
 // "ANSI" or "UTF-8", the name of a decoding shown in the status line.
 QString encodingName(bool ansi);
-
-// Menu commands "Кодировка" / "Трек" (switchTitleEncodingAction) and "Кодировка" / "Станция"
-// (switchStationEncodingAction): switch the decoding of titles / station names and reconnect the
-// station to fetch them again.
-void switchTitleEncoding(MainWindow& f);
-void switchStationEncoding(MainWindow& f);

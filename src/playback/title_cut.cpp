@@ -1,4 +1,4 @@
-#include "titles/title_cut.h"
+#include "playback/title_cut.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "titles/stream_title.h"
+#include "playback/stream_title.h"
 
 #include "platform/codepage.h"
-#include "titles/title_cut.h"
+#include "playback/title_cut.h"
 
 namespace {
 QByteArray capped(QByteArray title) {

@@ -1,0 +1,177 @@
+#pragma once
+// The application: builds the window and every part of the player, wires them together in
+// one place, and owns what belongs to the run as a whole: identity, settings, whether the
+// window is shown, the exit-or-stop command and the start-up station. It is the settings
+// file's host, and it turns what the player reports into what the window shows.
+//
+// Parts and their state:
+//   MainWindow        the controls; shows what it is told, signals what the user did
+//   Tray              the tray icon and its animation
+//   Player            output, stream, connection, station, title, encodings, play time
+//   VolumeController  radio and computer volume, mute, auto-mute flags, fades
+//   StationPresets    the twenty stations and their files
+//   SpectrumAnalyser  the analyser and its timers
+//   TitlesController  history, favourites, exclusions, silent words
+#include <QObject>
+#include <QString>
+#include <memory>
+
+#include "app/settings_file.h"
+#include "core/settings.h"
+#include "playback/player.h"
+#include "playback/volume_controller.h"
+#include "stations/station_presets.h"
+#include "ui/main_window.h"
+
+class SpectrumAnalyser;
+class Tray;
+namespace titles {
+class TitlesController;
+}
+class ApplicationTitlesHost;
+
+class Application : public QObject, public SettingsHost {
+    Q_OBJECT
+public:
+    // Run: build everything and run the start-up. FormOnly: build only; start() may be
+    // called later (tests).
+    enum class Creation { Run, FormOnly };
+    explicit Application(Creation creation = Creation::Run);
+    // The shutdown: the analyser, the audio output, the settings, the queued file writes.
+    ~Application() override;
+
+    // ---- Parts ------------------------------------------------------------------------
+    MainWindow& window() { return *window_; }
+    Player& player() { return player_; }
+    VolumeController& volume() { return volume_; }
+    Tray& tray() { return *tray_; }
+    StationPresets& stations() { return stations_; }
+    SpectrumAnalyser* spectrum() { return spectrum_.get(); }  // null until start-up makes it
+    titles::TitlesController* titles() { return titles_.get(); }
+
+    // ---- Identity and settings ----------------------------------------------------------
+    QString ProductName = QStringLiteral("Tembrola");
+    QString ProgramVersion;
+    QString WinVersion;
+    TSettings Settings;
+    SettingsState settingsFileState;  // stored password form and the settings flags
+    // Identity and folders handed to the settings reader (tests point the folders elsewhere).
+    ReadContext settingsContext;
+    ReadContext readContext() const;
+    QString dataFolder() const;  // always ends with '/'
+    void readSettings();
+    void writeSettings();
+
+    // ---- The run ----------------------------------------------------------------------
+    void start();  // the start-up (run by the constructor unless FormOnly)
+    bool creationDone() const { return creationDone_; }
+    void shutDown();           // run once, by the destructor
+    void saveForSessionEnd();  // the settings written now (the session is ending)
+    void quitOrStop();         // the exit ("Выход") or stop ("Выкл.") command
+    void hideOrShow();         // hide into the tray ("Скрыть") or show ("Развернуть")
+    void switchToStopCommand();
+    void switchToExitCommand();
+    bool exitOrStopShowsExit() const { return quitOrStopCommand_ == QuitOrStop::Exit; }
+    bool windowShown() const { return windowShown_; }
+    void restartProgram() override;  // a new copy that resumes the station; this one quits
+    QString restartCommand;  // what restartProgram() starts; empty: this program's executable
+    bool hasResumeMarker() const;
+    int startStation = 0;  // the station the start-up play presses
+    QString mainHint;      // the window's own hint
+    int wheelStep = 1;
+
+    // ---- Stations and what the player reports ---------------------------------------------
+    void onStationButtonClicked(int index);
+    void pressAndPlayStartStation();
+    void connectSelectedStation();
+    void switchEncoding(bool station);  // the "Кодировка" commands
+    void showIdleDisplay();             // "Тишина в эфире"; spectrum and play time stopped
+    // Neither connecting nor playing: the idle display is shown.
+    bool isIdle() const { return idleShown_; }
+    bool isExcludedTitle();  // the current title holds an exclusion word, is blank or "-"
+    bool excludedTitle = false;  // the last answer, for the tray hint
+
+    // ---- SettingsHost -----------------------------------------------------------------
+    QPoint windowPosition() const override;
+    void moveWindow(int left, int top) override;
+    void moveToScreenCentre() override;
+    void setOuterHeight(int height) override;
+    void setRadioVolumeSlider(int position) override;
+    void setBufferSlider(int position) override;
+    void setPlayAtStartupAction(bool checked, const QString& caption, const QString& hint) override;
+    bool restartOnSignalLoss() const override;
+    void setRestartOnSignalLoss(bool checked) override;
+    void checkFftItem(int quality) override;
+    void checkKeepHistoryAction() override;
+    void setSpectrumCaption(const QString& caption) override;
+    bool nothingPlayedYet() const override { return player_.nothingPlayedYet(); }
+    void setReapplying(bool on) override { reapplying_ = on; }
+    float volumeToKeep(float stored) override { return volume_.volumeToKeep(stored); }
+    void showRadioVolume() override;
+    void updateBufferHint() override;
+    void enterFullBuffer() override;
+    void readHistory() override;
+    void readHistoryExclusions() override;
+    void readSilentWords() override;
+    void writeHistory() override;
+    void clearHistoryMemo() override;
+    void disableFavouriteButton() override;
+    void applySpectrumStyle() override;
+    void switchSpectrumTextStyles() override;
+
+private:
+    // Wiring (application.cpp).
+    void wireDisplay();      // player, volume and tray to the window
+    void connectControls();  // the window's controls to their handlers, once
+    void installTitles();
+    void createSpectrum();
+    void onBufferMoved(int position);
+    void onTitleMenuRequested(MainWindow::TitleArea area, const QPoint& globalPos);
+
+    // Start-up (application_lifecycle.cpp).
+    void runStartupSteps();
+    void setIdentity();
+    void prepareWindow();
+    void showMainHint();
+    void layOutStations();
+    void resumeOrAutoPlay();
+    void applyHiddenStart(int hideStartSetting);
+    void openAudioOutputFailed(const QString& message, bool critical);
+
+    // What the player reports (application_playback.cpp).
+    void onConnecting();
+    void onConnectionFailed(int code);
+    void onBufferingProgress(int percent);
+    void onBufferingComplete();
+    void onStationNameReceived(const QByteArray& name);
+    void onTitleReceived(const QByteArray& title);
+    void onStreamReady();
+    void onConnectionFinished();
+    void onStatusLineChanged(const QString& line, bool mustShow);
+    void afterReport();  // tray hint and the buffering follow-up after every report
+    void bufferingFollowUp();
+    void playStartStation();
+    void showStationText(const QString& text);
+    void showTitleText(const QString& text);
+    void showTitleBox(const QString& text);
+    void stopNoteShuffle();
+
+    std::unique_ptr<MainWindow> window_;
+    Player player_;
+    VolumeController volume_;
+    std::unique_ptr<Tray> tray_;
+    StationPresets stations_;
+    std::unique_ptr<SpectrumAnalyser> spectrum_;
+    std::unique_ptr<ApplicationTitlesHost> titlesHost_;
+    std::unique_ptr<titles::TitlesController> titles_;
+
+    enum class QuitOrStop { Exit, Stop };
+    QuitOrStop quitOrStopCommand_ = QuitOrStop::Exit;
+    bool windowShown_ = true;
+    bool idleShown_ = true;
+    bool reapplying_ = false;
+    bool bufferFull_ = false;  // the buffer slider at its top: the whole buffer
+    bool controlsConnected_ = false;
+    bool creationDone_ = false;
+    bool shutDown_ = false;
+};

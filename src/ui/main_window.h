@@ -1,0 +1,233 @@
+#pragma once
+// The main window: the controls at their places, the menus and the pictures. It shows what
+// it is told and tells what the user did through Qt signals and the menu actions; it holds
+// no session state, reads no settings and drives no behaviour. Built in
+// main_window_form.cpp; the controls' objects carry the names used below.
+#include <QAction>
+#include <QIcon>
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+#include <array>
+
+class ClickToPositionSlider;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // ---- Commands of the menus: what the user chose arrives as their triggered() ---------
+    struct Actions {
+        QAction *copyTitleAction = nullptr, *toggleMuteAction = nullptr,
+                *switchTitleEncodingAction = nullptr, *switchStationEncodingAction = nullptr,
+                *openHistoryAction = nullptr, *keepHistoryAction = nullptr,
+                *editHistoryExclusionsAction = nullptr, *openFavouritesAction = nullptr,
+                *editSilentWordsAction = nullptr, *toggleCompactViewAction = nullptr,
+                *toggleAlwaysOnTopAction = nullptr, *centreWindowAction = nullptr,
+                *hideOrShowAction = nullptr, *openProxySettingsAction = nullptr,
+                *toggleAutostartAction = nullptr, *startHiddenAction = nullptr,
+                *playAtStartupAction = nullptr, *powerOffAtTimerEndAction = nullptr,
+                *setSpectrumQualityHighAction = nullptr,
+                *setSpectrumQualityNormalAction = nullptr,
+                *setSpectrumQualityMediumAction = nullptr, *setSpectrumQualityLowAction = nullptr,
+                *restartOnSignalLossAction = nullptr, *openManualAction = nullptr,
+                *openHomePageAction = nullptr, *downloadUpdateAction = nullptr,
+                *quitOrStopAction = nullptr, *editArchiveAction = nullptr,
+                *copyProxySettingsAction = nullptr, *chooseStartupStationAction = nullptr,
+                *editStationButtonAction = nullptr, *reloadStationButtonsAction = nullptr,
+                *restoreStationButtonAction = nullptr, *saveButtonSetAction = nullptr,
+                *loadButtonSetAction = nullptr, *restoreDefaultButtonSetAction = nullptr;
+        // The submenus' own items in their parent menus.
+        QAction *encodingMenuAction = nullptr, *viewMenuAction = nullptr,
+                *historyMenuAction = nullptr, *autostartMenuAction = nullptr,
+                *miscMenuAction = nullptr, *aboutMenuAction = nullptr,
+                *spectrumQualityMenuAction = nullptr;
+    };
+    const Actions& actions() const { return actions_; }
+    // The main menu (window, title bar and tray) and the context menus of the URLBox
+    // button, the proxy text and the other station buttons.
+    QMenu* mainMenu() const { return menus_.mainMenu; }
+    QMenu* archiveButtonMenu() const { return menus_.archiveButtonMenu; }
+    QMenu* proxySummaryMenu() const { return menus_.proxySummaryMenu; }
+    QMenu* stationButtonMenu() const { return menus_.stationButtonMenu; }
+
+    // ---- Pictures ---------------------------------------------------------------------
+    struct Pictures {
+        // Tray animation frames, menu pictures by index, the logos of buttons 14 and 16,
+        // the favourite button's, the sleep-timer switch's and the power-off switch's looks.
+        QList<QIcon> trayAnimationFrames, menuIcons, stationLogos, addFavouriteIcons,
+            sleepTimerButtonIcons, powerOffSwitchPictures;
+        QIcon idleTrayIcon;  // also the window's icon
+        QPixmap muteNormalPicture, mutePressedPicture, muteHoverPicture;
+    };
+    const Pictures& pictures() const { return pictures_; }
+    void setMenuImage(QAction* action, int index);  // a picture of menuIcons on an item
+
+    // ---- Start-up --------------------------------------------------------------------
+    // The looks the window takes when the program starts: play time and sleep-timer
+    // lines at zero, the accent colours, the pictures of the buttons and menu items.
+    void applyStartLooks();
+
+    // ---- Stations ---------------------------------------------------------------------
+    void showStationCaption(int index, const QString& caption, const QString& hint);
+    QString stationCaption(int index) const;
+    bool isStationButtonDown(int index) const;
+    void setStationButtonDown(int index, bool down);
+    void releaseStationFocus(int index);  // the click leaves no focus on the button
+    void showStationActive(int index);    // accent colour
+    void showStationNormal(int index);    // window colour; a logo button shows its logo
+    void showStationStopped(int index);   // up, the system's colours, its logo
+    void highlightStation(int index);     // the logo buttons: highlighted logo, accent
+    void unhighlightStation(int index);   // the logo buttons: normal logo unless down
+    void showStationLogo(int index);      // a logo button without caption: its normal logo
+
+    // ---- Station and title --------------------------------------------------------------
+    void showStationText(const QString& text);
+    void showTitleText(const QString& text);
+    void showTitleBox(const QString& text);  // the two lines beside the spectrum
+    QString stationText() const;
+    QString titleText() const;
+    QString titleBoxText() const;
+    void setTitleBoxEnabled(bool on);
+    void setFavouriteEnabled(bool on);
+    void setSpectrumEnabled(bool on);
+    QWidget* spectrumBox() const;  // the analyser paints it
+    void showPlayTime(const QString& elapsed);
+    void showSleepTime(const QString& remaining);
+    void showStatusLine(const QString& line);  // the status line's own font, centred
+    QString statusLineText() const;            // what the line shows: status or a hint
+    void clearStatusLine();
+    QString proxySummaryText() const;  // the proxy text as shown, the password masked
+
+    // ---- Volume and buffer ----------------------------------------------------------------
+    void setRadioVolumePosition(int position);  // moves the slider (its signal follows)
+    int radioVolumePosition() const;
+    void showRadioVolume(int percent);
+    void setSystemVolumePosition(int position);
+    int systemVolumePosition() const;
+    void showSystemVolume(int percent);
+    void setSystemVolumeEnabled(bool on);
+    bool isSystemVolumeHeld() const;  // the pointer is over the computer-volume slider
+    void showMuted(bool muted);       // the mute command's caption and picture
+    void toggleMuteBlink();           // the mute button's picture on / off
+    void restoreMutePicture(bool onlyIfHidden);
+    void setBufferPosition(int position);
+    int bufferPosition() const;
+    void setBufferHint(const QString& hint);
+
+    // ---- Commands ---------------------------------------------------------------------
+    void showQuitOrStopCommand(bool stop);  // "Выкл." with Ctrl+Q, or "Выход"
+    void showHideOrShowCommand(bool windowShown);
+    void showStartHiddenCommand(bool hidden);
+    void setCopyTitleEnabled(bool on);  // with its picture
+    void showEncoding(bool station, bool ansi);
+    void popupMainMenu(const QPoint& globalPos);
+
+    // ---- The window -------------------------------------------------------------------
+    void bringToFrontUnfocused();  // forward with no control focused
+    void setOuterHeight(int height);
+    int outerHeight() const;  // client height plus the layout's 41 pixels of frame
+    void moveToScreenCentre();
+
+    // Where the right button asked for the main menu.
+    enum class TitleArea { TitleText, StationText, TitleBox, SleepTime };
+
+signals:
+    void stationButtonClicked(int index);  // the button has already toggled
+    void radioVolumeMoved(int position);
+    void systemVolumeMoved(int position);
+    void bufferMoved(int position);
+    void muteButtonPressed();
+    void muteButtonReleased();
+    void radioVolumeNumberClicked();
+    void systemVolumeNumberClicked();
+    void titleMenuRequested(MainWindow::TitleArea area, const QPoint& globalPos);
+    void favouriteClicked();
+    void closeRequested();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // main_window_form.cpp: the areas of the window, the menus, the pictures.
+    void buildPictures();
+    void buildWindow();
+    void buildStationArea();
+    void buildSleepTimerArea();
+    void buildTitleView();
+    void buildSpectrumView();
+    void buildVolumeArea();
+    void buildStatusLine();
+    void buildProxyPanel();
+    void buildMenus();
+    void watchControls();  // the mouse behaviour of buttons, numbers and title areas
+
+    bool stationEvent(QToolButton* button, int index, QEvent* event);
+    bool muteButtonEvent(QEvent* event);
+    bool volumeNumberEvent(QLabel* number, QEvent* event);
+    QToolButton* stationButton(int index) const;
+    void loadLogo(int index, bool highlighted);
+
+    struct Areas {
+        // The full view, the proxy panel over its top and the status and hint line.
+        QFrame *mainPanel = nullptr, *proxyPanel = nullptr, *statusLine = nullptr;
+        QLabel* statusLineText = nullptr;
+        QGroupBox *stationGroup = nullptr, *titleViewGroup = nullptr,
+                  *spectrumViewGroup = nullptr, *proxyGroup = nullptr;
+    } areas_;
+    struct StationArea {
+        std::array<QToolButton*, 20> buttons{};
+        ClickToPositionSlider* bufferSlider = nullptr;
+    } stations_;
+    struct SleepTimerArea {
+        QLabel* powerOffSwitch = nullptr;
+        ClickToPositionSlider* sleepTimerSlider = nullptr;
+        QToolButton* sleepTimerButton = nullptr;
+    } sleepTimer_;
+    struct TitleViews {
+        QLabel *stationText = nullptr, *titleText = nullptr;
+        QLabel *titleViewSleepTime = nullptr, *spectrumViewSleepTime = nullptr;
+        QPlainTextEdit* titleBox = nullptr;
+        QPushButton* favouriteButton = nullptr;
+        QWidget* spectrumBox = nullptr;
+    } titles_;
+    struct VolumeArea {
+        QLabel* muteButton = nullptr;
+        ClickToPositionSlider *radioVolumeSlider = nullptr, *systemVolumeSlider = nullptr;
+        QLabel *radioVolumeNumber = nullptr, *radioVolumeNumberShadow = nullptr;
+        QLabel *systemVolumeNumber = nullptr, *systemVolumeNumberShadow = nullptr;
+        bool muted = false;  // the hover look is only for an un-muted button
+    } volume_;
+    struct ProxyPanel {
+        QCheckBox* useProxyCheck = nullptr;
+        QLabel *useProxyLabel = nullptr, *proxySummary = nullptr, *proxyAddressLabel = nullptr,
+               *proxyPortLabel = nullptr, *proxyLoginLabel = nullptr,
+               *proxyPasswordLabel = nullptr;
+        QLineEdit *proxyAddressEdit = nullptr, *proxyPortEdit = nullptr,
+                  *proxyLoginEdit = nullptr, *proxyPasswordEdit = nullptr;
+        QPushButton *saveProxyButton = nullptr, *cancelProxyButton = nullptr;
+    } proxy_;
+    struct Menus {
+        QMenu *mainMenu = nullptr, *archiveButtonMenu = nullptr, *proxySummaryMenu = nullptr,
+              *stationButtonMenu = nullptr;
+        QMenu *encodingMenu = nullptr, *viewMenu = nullptr, *historyMenu = nullptr,
+              *autostartMenu = nullptr, *miscMenu = nullptr, *aboutMenu = nullptr,
+              *spectrumQualityMenu = nullptr;
+    } menus_;
+    Actions actions_;
+    Pictures pictures_;
+};

@@ -1,0 +1,35 @@
+#pragma once
+// The tray icon: always there, with the main menu; it animates while a station plays and
+// its tool tip names the station or the title.
+#include <QIcon>
+#include <QList>
+#include <QObject>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+class QMenu;
+
+class Tray : public QObject {
+    Q_OBJECT
+public:
+    Tray(QList<QIcon> frames, QIcon idle, QMenu* menu, QObject* parent = nullptr);
+
+    void show();
+    void setHint(const QString& text);  // shown as it is, markup included
+    QString hint() const { return icon_->toolTip(); }
+    void startAnimation();
+    void stopAnimation();  // also gives the tray the idle icon
+    bool isAnimating() const { return animation_.isActive(); }
+    void showIdleIcon();
+    QSystemTrayIcon* icon() const { return icon_; }
+
+signals:
+    void activated(QSystemTrayIcon::ActivationReason reason);
+
+private:
+    QList<QIcon> frames_;
+    QIcon idle_;
+    QSystemTrayIcon* icon_;
+    QTimer animation_;  // 125 ms per frame while playing
+    int frame_ = 0;
+};
