@@ -73,8 +73,7 @@ void Application::wireDisplay() {
     connect(&volume_, &VolumeController::systemVolumeShown, w, &MainWindow::showSystemVolume);
     connect(&volume_, &VolumeController::muteChanged, w, &MainWindow::showMuted);
     connect(&volume_, &VolumeController::muteBlinkToggled, w, &MainWindow::toggleMuteBlink);
-    connect(&volume_, &VolumeController::mutePictureRestored, w,
-            &MainWindow::restoreMutePicture);
+    connect(&volume_, &VolumeController::mutePictureRestored, w, &MainWindow::restoreMutePicture);
     volume_.setSystemSliderHeld([w] { return w->isSystemVolumeHeld(); });
 
     connect(w, &MainWindow::titleMenuRequested, this, &Application::onTitleMenuRequested);
@@ -88,12 +87,10 @@ void Application::connectControls() {
     MainWindow* w = window_.get();
     connect(w, &MainWindow::stationButtonClicked, this, &Application::onStationButtonClicked);
     connect(w, &MainWindow::radioVolumeMoved, &volume_, &VolumeController::onRadioSliderMoved);
-    connect(w, &MainWindow::systemVolumeMoved, &volume_,
-            &VolumeController::onSystemSliderMoved);
+    connect(w, &MainWindow::systemVolumeMoved, &volume_, &VolumeController::onSystemSliderMoved);
     connect(w, &MainWindow::bufferMoved, this, &Application::onBufferMoved);
     connect(w, &MainWindow::muteButtonPressed, &volume_, &VolumeController::switchMuteState);
-    connect(w, &MainWindow::muteButtonReleased, &volume_,
-            &VolumeController::onMuteButtonReleased);
+    connect(w, &MainWindow::muteButtonReleased, &volume_, &VolumeController::onMuteButtonReleased);
     connect(w, &MainWindow::radioVolumeNumberClicked, &volume_,
             &VolumeController::raiseRadioToFull);
     connect(w, &MainWindow::systemVolumeNumberClicked, &volume_,
@@ -150,7 +147,10 @@ void Application::installTitles() {
 }
 
 void Application::createSpectrum() {
-    if (spectrum_) return;
+    if (!spectrum_) spectrum_ = std::make_unique<SpectrumAnalyser>(spectrumParts(), this);
+}
+
+SpectrumParts Application::spectrumParts() {
     const MainWindow::Actions& a = window_->actions();
     SpectrumParts parts;
     parts.spectrumBox = window_->spectrumBox();
@@ -164,7 +164,7 @@ void Application::createSpectrum() {
     parts.reapplying = &reapplying_;
     parts.styleSource = window_.get();
     useEngine(parts);
-    spectrum_ = std::make_unique<SpectrumAnalyser>(parts);
+    return parts;
 }
 
 bool Application::isExcludedTitle() {
@@ -251,8 +251,7 @@ void Application::setRestartOnSignalLoss(bool checked) {
 void Application::checkFftItem(int quality) {
     const MainWindow::Actions& a = window_->actions();
     QAction* const qualities[4] = {a.setSpectrumQualityHighAction, a.setSpectrumQualityNormalAction,
-                                   a.setSpectrumQualityMediumAction,
-                                   a.setSpectrumQualityLowAction};
+                                   a.setSpectrumQualityMediumAction, a.setSpectrumQualityLowAction};
     if (quality >= 0 && quality <= 3) qualities[quality]->setChecked(true);
 }
 

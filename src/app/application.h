@@ -24,6 +24,7 @@
 #include "ui/main_window.h"
 
 class SpectrumAnalyser;
+struct SpectrumParts;
 class Tray;
 namespace titles {
 class TitlesController;
@@ -68,7 +69,7 @@ public:
     void shutDown();           // run once, by the destructor
     void saveForSessionEnd();  // the settings written now (the session is ending)
     void quitOrStop();         // the exit ("Выход") or stop ("Выкл.") command
-    void hideOrShow();         // hide into the tray ("Скрыть") or show ("Развернуть")
+    void hideOrShow();  // hide into the tray ("Скрыть") or show ("Развернуть")
     void switchToStopCommand();
     void switchToExitCommand();
     bool exitOrStopShowsExit() const { return quitOrStopCommand_ == QuitOrStop::Exit; }
@@ -85,10 +86,10 @@ public:
     void pressAndPlayStartStation();
     void connectSelectedStation();
     void switchEncoding(bool station);  // the "Кодировка" commands
-    void showIdleDisplay();             // "Тишина в эфире"; spectrum and play time stopped
+    void showIdleDisplay();  // "Тишина в эфире"; spectrum and play time stopped
     // Neither connecting nor playing: the idle display is shown.
     bool isIdle() const { return idleShown_; }
-    bool isExcludedTitle();  // the current title holds an exclusion word, is blank or "-"
+    bool isExcludedTitle();      // the current title holds an exclusion word, is blank or "-"
     bool excludedTitle = false;  // the last answer, for the tray hint
 
     // ---- SettingsHost -----------------------------------------------------------------
@@ -119,10 +120,17 @@ public:
     void applySpectrumStyle() override;
     void switchSpectrumTextStyles() override;
 
+    // The window's controls to their handlers, once (the settings read does it when the
+    // sliders have their positions from the file).
+    void connectControls();
+    void layOutStations();  // the per-button files read and the captions shown
+    void showStationText(const QString& text);
+    // What the analyser works on: the window's box and items, the settings, the stream.
+    SpectrumParts spectrumParts();
+
 private:
     // Wiring (application.cpp).
-    void wireDisplay();      // player, volume and tray to the window
-    void connectControls();  // the window's controls to their handlers, once
+    void wireDisplay();  // player, volume and tray to the window
     void installTitles();
     void createSpectrum();
     void onBufferMoved(int position);
@@ -133,7 +141,6 @@ private:
     void setIdentity();
     void prepareWindow();
     void showMainHint();
-    void layOutStations();
     void resumeOrAutoPlay();
     void applyHiddenStart(int hideStartSetting);
     void openAudioOutputFailed(const QString& message, bool critical);
@@ -151,7 +158,6 @@ private:
     void afterReport();  // tray hint and the buffering follow-up after every report
     void bufferingFollowUp();
     void playStartStation();
-    void showStationText(const QString& text);
     void showTitleText(const QString& text);
     void showTitleBox(const QString& text);
     void stopNoteShuffle();

@@ -31,7 +31,7 @@ Player::Player(QObject* parent) : QObject(parent) {
         outputReleaseDelay.stop();
         closeOutput();
     });
-    connect(&bitrateCheck, &QTimer::timeout, this, &Player::onBitrateCheck);
+    connect(&bitrateCheck, &QTimer::timeout, this, &Player::checkBitrate);
     connect(&playTimeTick, &QTimer::timeout, this, [this] {
         emit playTimeChanged(playTimeText(titleStartTime_, QDateTime::currentDateTime()));
     });
@@ -169,7 +169,7 @@ void Player::clearStatus() {
     statusLine_.clear();
 }
 
-void Player::onBitrateCheck() {
+void Player::checkBitrate() {
     refreshStatus();
     if (bitrate_ < 2 && link_->EncodingReconnect == 0) emit signalLost();
 }

@@ -14,8 +14,8 @@
 #include <QString>
 #include <QTimer>
 #include <atomic>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 // The engine's handle of a stream (its StreamHandle).
@@ -38,6 +38,8 @@ public:
     // Releases the output: every stream goes, a connection still opening ends quietly.
     void closeOutput();
     bool outputActive() const { return outputActive_; }
+    // For tests without a sound server: the output counts as open or closed.
+    void setOutputActive(bool on) { outputActive_ = on; }
     // The output is released a few seconds after the radio stops, unless a station starts.
     void scheduleOutputRelease();
     void cancelOutputRelease();
@@ -94,7 +96,7 @@ public:
     // ---- Status line, bitrate, play time ----------------------------------------------
     // Reads the bitrate and the stream's format and emits statusLineChanged.
     void refreshStatus(bool mustShow = false);
-    void clearStatus();      // bitrate and status line
+    void clearStatus();  // bitrate and status line
     void clearStatusLine() { statusLine_.clear(); }
     QString statusLine() const { return statusLine_; }
     int bitrate() const { return bitrate_; }
@@ -116,11 +118,11 @@ signals:
     void globalMuteKeyPressed();  // Alt+M while the output is open
 
     // A connection, in the order they come.
-    void connecting();                    // the attempt begins
+    void connecting();                     // the attempt begins
     void connectionFailed(int errorCode);  // nothing could be opened
-    void connectionAborted();             // the output went away while it opened
+    void connectionAborted();              // the output went away while it opened
     void bufferingProgress(int percent);
-    void bufferingComplete();                       // the station starts playing
+    void bufferingComplete();                          // the station starts playing
     void stationNameReceived(const QByteArray& name);  // 8-bit, as the header gives it
     void titleReceived(const QByteArray& title);       // 8-bit, as the stream gives it
     void headersReceived(const QByteArray& headers);   // the server's header block
@@ -133,9 +135,11 @@ signals:
     // The bitrate fell below 2 kbit/s while no encoding switch was reconnecting.
     void signalLost();
 
-private:
-    void onBitrateCheck();
+public:
+    // The once-a-second check: bitrate, status line, and a lost signal.
+    void checkBitrate();
 
+private:
     std::shared_ptr<GuiLink> link_;
     std::atomic<StreamHandle> stream_{0};
     std::atomic<float> volume_{0.2f};

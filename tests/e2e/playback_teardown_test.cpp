@@ -10,12 +10,14 @@
 #include <QThread>
 #include <QTimer>
 
-#include "app/main_window.h"
+#include "app/application.h"
+#include "app_parts.h"
 #include "fixture.h"
 #include "mini_http_server.h"
+#include "platform/open_file.h"
 #include "playback/gui_link.h"
-#include "playback/playback.h"
-#include "stations/station_buttons.h"
+#include "ui/display_texts.h"
+#include "ui/hints.h"
 #include "wait.h"
 
 namespace {
@@ -43,35 +45,37 @@ TEST(PlaybackTeardown, ReleasingTheOutputWhileAWorkerConnectsEndsItQuietly) {
     server.route("/silent", testsupport::Script().hold(14000));
     BoxWatch boxes;
     {
-        MainWindow f(nullptr, MainWindow::Creation::FormOnly);
-        installPlayback(f);
-        pb(f).StationTable[2].url = QByteArray::fromStdString(server.url("/silent"));
-        f.stationButton(2)->click();
-        ASSERT_TRUE(f.outputActive);
-        ASSERT_TRUE(f.connectInProgress.load());
-        ASSERT_TRUE(
-            spinUntil([&] { return f.stationText->text().startsWith("Настраиваемся"); }, 3000));
+        Application f(Application::Creation::FormOnly);
+        f.connectControls();
+        f.stations().row(2).url = QByteArray::fromStdString(server.url("/silent"));
+        stationButton(f, 2)->click();
+        ASSERT_TRUE(f.player().outputActive());
+        ASSERT_TRUE(f.player().isConnecting());
+        ASSERT_TRUE(spinUntil(
+            [&] { return part<QLabel>(f, "stationText")->text().startsWith("Настраиваемся"); },
+            3000));
 
         QElapsedTimer t;
         t.start();
-        onOutputReleaseDelayTimeout(f);  // what the 3 s timer does after a stop
-        EXPECT_FALSE(f.outputActive);
+        f.player().closeOutput();  // what the 3 s timer does after a stop
+        EXPECT_FALSE(f.player().outputActive());
         EXPECT_LT(t.elapsed(), 2000) << "the release waited for the open";
-        EXPECT_TRUE(spinUntil([&] { return !f.connectInProgress.load(); }, 5000))
+        EXPECT_TRUE(spinUntil([&] { return !f.player().isConnecting(); }, 5000))
             << "the worker did not end after the release";
         EXPECT_TRUE(boxes.seen.isEmpty()) << boxes.seen.join(" / ").toStdString();
 
         // A worker still connecting when the window goes.
-        f.stationButton(2)->setChecked(false);
-        f.stationButton(2)->click();
-        ASSERT_TRUE(
-            spinUntil([&] { return f.stationText->text().startsWith("Настраиваемся"); }, 3000));
-        ASSERT_EQ(connectWorkersRunning(), 1);
+        stationButton(f, 2)->setChecked(false);
+        stationButton(f, 2)->click();
+        ASSERT_TRUE(spinUntil(
+            [&] { return part<QLabel>(f, "stationText")->text().startsWith("Настраиваемся"); },
+            3000));
+        ASSERT_EQ(Player::workersRunning(), 1);
         // What the window's destruction does: late reports are dropped, the output goes.
-        pb(f).link->detach();
-        closeAudioOutput(f);
+        f.player().link()->detach();
+        f.player().closeOutput();
     }
-    EXPECT_TRUE(spinUntil([] { return connectWorkersRunning() == 0; }, 3000))
+    EXPECT_TRUE(spinUntil([] { return Player::workersRunning() == 0; }, 3000))
         << "a worker outlived its window";
     EXPECT_TRUE(boxes.seen.isEmpty()) << boxes.seen.join(" / ").toStdString();
 }

@@ -3,9 +3,13 @@
 
 #include <cmath>
 
-#include "app/main_window.h"
+#include "app/application.h"
+#include "app_parts.h"
+#include "platform/open_file.h"
 #include "playback/status_text.h"
 #include "playback/volume_curves.h"
+#include "ui/display_texts.h"
+#include "ui/hints.h"
 
 namespace {
 TEST(StatusLine, SpellsFormatChannelsBitrateRateAndEncodings) {
@@ -52,8 +56,7 @@ TEST(PlayTime, ShowsHoursMinutesSecondsAndTenths) {
     EXPECT_EQ(playTimeText(start, start), QStringLiteral("0:00:00.0"));
     EXPECT_EQ(playTimeText(start, start.addSecs(25 * 3600 + 1)), QStringLiteral("1:00:01.0"));
     // 36 blanks, "[", 9 blanks, "]", 3 blanks and "Play Time ".
-    EXPECT_EQ(MainWindow::PlayTimePrefix,
-              QString(36, ' ') + '[' + QString(9, ' ') + "]   Play Time ");
+    EXPECT_EQ(display::PlayTimePrefix, QString(36, ' ') + '[' + QString(9, ' ') + "]   Play Time ");
 }
 
 TEST(VolumeCurves, ComputerVolumeSliderAndDeviceLevel) {

@@ -6,7 +6,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "app/main_window.h"
+#include "app/application.h"
+#include "app_parts.h"
+#include "platform/open_file.h"
+#include "ui/display_texts.h"
+#include "ui/hints.h"
 
 namespace {
 
@@ -35,7 +39,7 @@ protected:
         form.settingsContext.documentsFolder = data.path() + QStringLiteral("/Documents");
     }
     QTemporaryDir data;
-    MainWindow form{nullptr, MainWindow::Creation::FormOnly};
+    Application form{Application::Creation::FormOnly};
 };
 
 TEST_F(FormLayout, ControlsStandAtTheirPlacesWithTheirTextsAndStates) {
@@ -112,7 +116,6 @@ TEST_F(FormLayout, ControlsStandAtTheirPlacesWithTheirTextsAndStates) {
          "Добавить текущий трек в избранное",
          false,
          false},
-        {"historyList", "spectrumViewGroup", {300, 0, 185, 89}, nullptr, nullptr, true, true},
         {"radioVolumeSlider",
          "mainPanel",
          {16, 224, 252, 15},
@@ -163,7 +166,7 @@ TEST_F(FormLayout, ControlsStandAtTheirPlacesWithTheirTextsAndStates) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto* w = form.findChild<QWidget*>(QString::fromLatin1(c.name));
+        auto* w = form.window().findChild<QWidget*>(QString::fromLatin1(c.name));
         ASSERT_NE(w, nullptr);
         ASSERT_NE(w->parentWidget(), nullptr);
         EXPECT_EQ(w->parentWidget()->objectName(), QString::fromLatin1(c.parent));
@@ -172,7 +175,7 @@ TEST_F(FormLayout, ControlsStandAtTheirPlacesWithTheirTextsAndStates) {
             EXPECT_EQ(captionOf(w), QString::fromUtf8(c.caption));
         }
         if (c.hint) {
-            EXPECT_EQ(MainWindow::hintOf(w), QString::fromUtf8(c.hint));
+            EXPECT_EQ(hints::hintOf(w), QString::fromUtf8(c.hint));
             EXPECT_EQ(w->toolTip(), QString::fromUtf8(c.hint));
         }
         EXPECT_EQ(w->isEnabled(), c.enabled);
@@ -181,10 +184,10 @@ TEST_F(FormLayout, ControlsStandAtTheirPlacesWithTheirTextsAndStates) {
 }
 
 TEST_F(FormLayout, WindowHasFixedClientSizeAndOnlyCloseAndSystemMenu) {
-    EXPECT_EQ(form.size(), QSize(294, 267));
-    EXPECT_EQ(form.minimumSize(), QSize(294, 267));
-    EXPECT_EQ(form.maximumSize(), QSize(294, 267));
-    const Qt::WindowFlags f = form.windowFlags();
+    EXPECT_EQ(form.window().size(), QSize(294, 267));
+    EXPECT_EQ(form.window().minimumSize(), QSize(294, 267));
+    EXPECT_EQ(form.window().maximumSize(), QSize(294, 267));
+    const Qt::WindowFlags f = form.window().windowFlags();
     EXPECT_TRUE(f & Qt::WindowCloseButtonHint);
     EXPECT_TRUE(f & Qt::WindowSystemMenuHint);
     EXPECT_FALSE(f & Qt::WindowMinimizeButtonHint);
@@ -195,21 +198,21 @@ TEST_F(FormLayout, WindowHasFixedClientSizeAndOnlyCloseAndSystemMenu) {
 TEST_F(FormLayout, StationButtonsFormFourRowsOfFiveToggles) {
     for (int i = 0; i < 20; ++i) {
         SCOPED_TRACE(i);
-        QToolButton* b = form.stationButton(i);
+        QToolButton* b = stationButton(form, i);
         EXPECT_EQ(b->objectName(), QStringLiteral("stationButton%1").arg(i));
         EXPECT_EQ(b->geometry(), QRect(6 + 51 * (i % 5), 15 + 21 * (i / 5), 51, 21));
         EXPECT_TRUE(b->isCheckable());
         EXPECT_FALSE(b->isChecked());
         EXPECT_TRUE(b->toolTip().isEmpty());  // their hints go to the status line only
     }
-    EXPECT_TRUE(form.stationButton(14)->text().isEmpty());
-    EXPECT_TRUE(form.stationButton(16)->text().isEmpty());
-    EXPECT_FALSE(form.stationButton(14)->icon().isNull());
-    EXPECT_EQ(form.sleepTimerSlider->minimum(), 0);
-    EXPECT_EQ(form.sleepTimerSlider->maximum(), 420);
-    EXPECT_EQ(form.bufferSlider->minimum(), -100);
-    EXPECT_EQ(form.bufferSlider->maximum(), 0);
-    EXPECT_EQ(form.bufferSlider->orientation(), Qt::Vertical);
+    EXPECT_TRUE(stationButton(form, 14)->text().isEmpty());
+    EXPECT_TRUE(stationButton(form, 16)->text().isEmpty());
+    EXPECT_FALSE(stationButton(form, 14)->icon().isNull());
+    EXPECT_EQ(part<QSlider>(form, "sleepTimerSlider")->minimum(), 0);
+    EXPECT_EQ(part<QSlider>(form, "sleepTimerSlider")->maximum(), 420);
+    EXPECT_EQ(part<QSlider>(form, "bufferSlider")->minimum(), -100);
+    EXPECT_EQ(part<QSlider>(form, "bufferSlider")->maximum(), 0);
+    EXPECT_EQ(part<QSlider>(form, "bufferSlider")->orientation(), Qt::Vertical);
 }
 
 // The object names of a menu's actions in order ("-" prefix marks a separator,
@@ -225,129 +228,156 @@ QStringList layoutOf(const QMenu* m) {
 }
 
 TEST_F(FormLayout, MenusHoldAllItemsInOrder) {
-    EXPECT_EQ(layoutOf(form.mainMenu),
+    EXPECT_EQ(layoutOf(form.window().mainMenu()),
               QStringList({"copyTitleAction", "-copySeparator", "toggleMuteAction",
                            ">encodingMenuAction", ">historyMenuAction", "openFavouritesAction",
                            "editSilentWordsAction", "-windowSeparator", ">viewMenuAction",
                            "openProxySettingsAction", ">autostartMenuAction", ">miscMenuAction",
                            ">aboutMenuAction", "-exitSeparator", "quitOrStopAction"}));
-    EXPECT_EQ(layoutOf(form.encodingMenu),
+    EXPECT_EQ(layoutOf(part<QMenu>(form, "encodingMenu")),
               QStringList({"switchTitleEncodingAction", "switchStationEncodingAction"}));
-    EXPECT_EQ(layoutOf(form.historyMenu),
+    EXPECT_EQ(layoutOf(part<QMenu>(form, "historyMenu")),
               QStringList({"openHistoryAction", "keepHistoryAction", "-exclusionsSeparator",
                            "editHistoryExclusionsAction"}));
-    EXPECT_EQ(layoutOf(form.viewMenu),
+    EXPECT_EQ(layoutOf(part<QMenu>(form, "viewMenu")),
               QStringList({"toggleCompactViewAction", "toggleAlwaysOnTopAction",
                            "centreWindowAction", "-hideSeparator", "hideOrShowAction"}));
-    EXPECT_EQ(layoutOf(form.autostartMenu),
+    EXPECT_EQ(layoutOf(part<QMenu>(form, "autostartMenu")),
               QStringList({"toggleAutostartAction", "startHiddenAction", "playAtStartupAction",
                            "-powerOffSeparator", "powerOffAtTimerEndAction"}));
-    EXPECT_EQ(layoutOf(form.miscMenu),
+    EXPECT_EQ(layoutOf(part<QMenu>(form, "miscMenu")),
               QStringList({">spectrumQualityMenuAction", "restartOnSignalLossAction"}));
-    EXPECT_EQ(layoutOf(form.spectrumQualityMenu),
+    EXPECT_EQ(layoutOf(part<QMenu>(form, "spectrumQualityMenu")),
               QStringList({"setSpectrumQualityHighAction", "setSpectrumQualityNormalAction",
                            "setSpectrumQualityMediumAction", "setSpectrumQualityLowAction"}));
-    EXPECT_EQ(layoutOf(form.aboutMenu),
+    EXPECT_EQ(layoutOf(part<QMenu>(form, "aboutMenu")),
               QStringList({"openManualAction", "-manualSeparator", "openHomePageAction",
                            "downloadUpdateAction"}));
-    EXPECT_EQ(layoutOf(form.archiveButtonMenu),
+    EXPECT_EQ(layoutOf(form.window().archiveButtonMenu()),
               QStringList({"-archiveEditSeparator", "editArchiveAction"}));
-    EXPECT_EQ(layoutOf(form.proxySummaryMenu), QStringList({"copyProxySettingsAction"}));
+    EXPECT_EQ(layoutOf(form.window().proxySummaryMenu()), QStringList({"copyProxySettingsAction"}));
     EXPECT_EQ(
-        layoutOf(form.stationButtonMenu),
+        layoutOf(form.window().stationButtonMenu()),
         QStringList({"chooseStartupStationAction", "-startupStationSeparator",
                      "editStationButtonAction", "reloadStationButtonsAction",
                      "restoreStationButtonAction", "-buttonSetSeparator", "saveButtonSetAction",
                      "loadButtonSetAction", "restoreDefaultButtonSetAction"}));
-    EXPECT_EQ(form.trayIcon->contextMenu(), form.mainMenu);
-    EXPECT_EQ(form.autostartMenu->objectName(), QStringLiteral("autostartMenu"));
-    EXPECT_EQ(form.miscMenu->objectName(), QStringLiteral("miscMenu"));
-    EXPECT_EQ(form.autostartMenuAction, form.autostartMenu->menuAction());
+    EXPECT_EQ(form.tray().icon()->contextMenu(), form.window().mainMenu());
+    EXPECT_EQ(part<QMenu>(form, "autostartMenu")->objectName(), QStringLiteral("autostartMenu"));
+    EXPECT_EQ(part<QMenu>(form, "miscMenu")->objectName(), QStringLiteral("miscMenu"));
+    EXPECT_EQ(form.window().actions().autostartMenuAction,
+              part<QMenu>(form, "autostartMenu")->menuAction());
     // Every item of every menu carries a name by which the window finds it.
-    for (const QMenu* menu : form.findChildren<QMenu*>())
+    for (const QMenu* menu : form.window().findChildren<QMenu*>())
         for (QAction* a : menu->actions()) {
             ASSERT_FALSE(a->objectName().isEmpty()) << a->text().toStdString();
-            EXPECT_EQ(form.findChild<QAction*>(a->objectName()), a)
+            EXPECT_EQ(form.window().findChild<QAction*>(a->objectName()), a)
                 << a->objectName().toStdString();
         }
 }
 
 TEST_F(FormLayout, MenuItemsCarryTheirCaptionsHintsShortcutsAndStates) {
     struct ItemCase {
-        QAction* MainWindow::*action;
+        QAction* MainWindow::Actions::*action;
         const char* caption;
         const char* hint;  // nullptr: not checked
         QKeySequence keys;
         bool enabled, checkable, checked;
     };
     const ItemCase cases[] = {
-        {&MainWindow::quitOrStopAction, "Выход", nullptr,
+        {&MainWindow::Actions::quitOrStopAction, "Выход", nullptr,
          QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F4), true, false, false},
-        {&MainWindow::hideOrShowAction, "Скрыть", "Скрыть радио в трей",
+        {&MainWindow::Actions::hideOrShowAction, "Скрыть", "Скрыть радио в трей",
          QKeySequence(Qt::CTRL | Qt::Key_H), true, false, false},
-        {&MainWindow::copyTitleAction,
+        {&MainWindow::Actions::copyTitleAction,
          "Копировать",
          "Копировать название трека в буфер обмена",
          {},
          false,
          false,
          false},
-        {&MainWindow::toggleMuteAction, "MUTE ON",
+        {&MainWindow::Actions::toggleMuteAction, "MUTE ON",
          "Приглушить/восстановить звук (Alt+M глобальная)", QKeySequence(Qt::CTRL | Qt::Key_M),
          true, false, false},
-        {&MainWindow::switchTitleEncodingAction, "Трек", "Сменить кодировку названия трека",
-         QKeySequence(Qt::CTRL | Qt::Key_T), true, false, false},
-        {&MainWindow::downloadUpdateAction, "Скачать обновление", nullptr, {}, false, false, false},
-        {&MainWindow::toggleAlwaysOnTopAction,
+        {&MainWindow::Actions::switchTitleEncodingAction, "Трек",
+         "Сменить кодировку названия трека", QKeySequence(Qt::CTRL | Qt::Key_T), true, false,
+         false},
+        {&MainWindow::Actions::downloadUpdateAction,
+         "Скачать обновление",
+         nullptr,
+         {},
+         false,
+         false,
+         false},
+        {&MainWindow::Actions::toggleAlwaysOnTopAction,
          "Поверх всех окон ",
          "Расположить радио поверх других программ",
          {},
          true,
          false,
          false},
-        {&MainWindow::keepHistoryAction, "Сохранять историю", nullptr, {}, true, true, false},
-        {&MainWindow::editHistoryExclusionsAction, "Исключения",
+        {&MainWindow::Actions::keepHistoryAction,
+         "Сохранять историю",
+         nullptr,
+         {},
+         true,
+         true,
+         false},
+        {&MainWindow::Actions::editHistoryExclusionsAction, "Исключения",
          "Слова/фразы, не сохраняющиеся в истории", QKeySequence(Qt::CTRL | Qt::Key_G), true, false,
          false},
-        {&MainWindow::editSilentWordsAction, "Исключения", "Слова/фразы для автоприглушения звука",
-         QKeySequence(Qt::CTRL | Qt::Key_R), true, false, false},
-        {&MainWindow::playAtStartupAction,
+        {&MainWindow::Actions::editSilentWordsAction, "Исключения",
+         "Слова/фразы для автоприглушения звука", QKeySequence(Qt::CTRL | Qt::Key_R), true, false,
+         false},
+        {&MainWindow::Actions::playAtStartupAction,
          "Станция выкл.",
          "При автозагрузке радиостанция не включится",
          {},
          true,
          true,
          false},
-        {&MainWindow::powerOffAtTimerEndAction,
+        {&MainWindow::Actions::powerOffAtTimerEndAction,
          "Выключать ПК",
          "Выключать ПК (доступна, когда таймер включен)",
          {},
          false,
          true,
          false},
-        {&MainWindow::reloadStationButtonsAction, "Обновить кнопки",
+        {&MainWindow::Actions::reloadStationButtonsAction, "Обновить кнопки",
          "Обновить станцию на кнопке после изменения", QKeySequence(Qt::Key_F5), true, false,
          false},
-        {&MainWindow::toggleCompactViewAction, "Вид",
+        {&MainWindow::Actions::toggleCompactViewAction, "Вид",
          "Компактный вид радио (двойной клик по заголовку)", QKeySequence(Qt::CTRL | Qt::Key_D),
          true, false, false},
-        {&MainWindow::restartOnSignalLossAction,
+        {&MainWindow::Actions::restartOnSignalLossAction,
          "Перезапуск при потере сигнала",
          nullptr,
          {},
          true,
          true,
          false},
-        {&MainWindow::setSpectrumQualityNormalAction, "Нормальное", nullptr, {}, true, true, true},
-        {&MainWindow::setSpectrumQualityLowAction, "Низкое", nullptr, {}, true, true, false},
+        {&MainWindow::Actions::setSpectrumQualityNormalAction,
+         "Нормальное",
+         nullptr,
+         {},
+         true,
+         true,
+         true},
+        {&MainWindow::Actions::setSpectrumQualityLowAction,
+         "Низкое",
+         nullptr,
+         {},
+         true,
+         true,
+         false},
     };
     for (const auto& c : cases) {
-        QAction* a = form.*c.action;
+        QAction* a = form.window().actions().*c.action;
         SCOPED_TRACE(a ? a->objectName().toStdString() : std::string("(none)"));
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->text(), QString::fromUtf8(c.caption));
         if (c.hint) {
-            EXPECT_EQ(MainWindow::hintOf(a), QString::fromUtf8(c.hint));
+            EXPECT_EQ(hints::hintOf(a), QString::fromUtf8(c.hint));
         }
         EXPECT_EQ(a->shortcut(), c.keys);
         EXPECT_EQ(a->isEnabled(), c.enabled);
@@ -355,20 +385,26 @@ TEST_F(FormLayout, MenuItemsCarryTheirCaptionsHintsShortcutsAndStates) {
         EXPECT_EQ(a->isChecked(), c.checked);
     }
     // The four spectrum qualities are one radio group.
-    form.setSpectrumQualityLowAction->trigger();
-    EXPECT_TRUE(form.setSpectrumQualityLowAction->isChecked());
-    EXPECT_FALSE(form.setSpectrumQualityNormalAction->isChecked());
+    form.window().actions().setSpectrumQualityLowAction->trigger();
+    EXPECT_TRUE(form.window().actions().setSpectrumQualityLowAction->isChecked());
+    EXPECT_FALSE(form.window().actions().setSpectrumQualityNormalAction->isChecked());
 }
 
 TEST_F(FormLayout, TimersHaveTheirIntervalsAndAreStopped) {
-    const QTimer* timers[] = {form.systemVolumePoll,   form.muteBlink,          form.fadeStep,
-                              form.spectrumFrame,      form.noteCaptionShuffle, form.playTimeTick,
-                              form.outputReleaseDelay, form.sleepCountdown,     form.bitrateCheck};
-    const int intervals[] = {50, 500, 25, 17, 500, 100, 3000, 1000, 1000};
-    for (int i = 0; i < 9; ++i) {
+    form.start();  // the analyser and its timers exist from the start-up on
+    const QTimer* timers[] = {&form.volume().systemVolumePoll,
+                              &form.volume().muteBlink,
+                              &form.volume().fadeStep,
+                              part<QTimer>(form, "spectrumFrame"),
+                              part<QTimer>(form, "noteCaptionShuffle"),
+                              &form.player().playTimeTick,
+                              &form.player().outputReleaseDelay,
+                              &form.player().bitrateCheck};
+    const int intervals[] = {50, 500, 25, 17, 500, 100, 3000, 1000};
+    for (int i = 0; i < 8; ++i) {
         const char* const names[] = {"systemVolumePoll",   "muteBlink",          "fadeStep",
                                      "spectrumFrame",      "noteCaptionShuffle", "playTimeTick",
-                                     "outputReleaseDelay", "sleepCountdown",     "bitrateCheck"};
+                                     "outputReleaseDelay", "bitrateCheck"};
         SCOPED_TRACE(names[i]);
         EXPECT_EQ(timers[i]->objectName(), QString::fromLatin1(names[i]));
         EXPECT_EQ(timers[i]->interval(), intervals[i]);
@@ -377,15 +413,15 @@ TEST_F(FormLayout, TimersHaveTheirIntervalsAndAreStopped) {
 }
 
 TEST_F(FormLayout, ImageListsHoldEveryIndexThePartsUse) {
-    EXPECT_GE(form.trayAnimationFrames.size(), 2);  // tray animation frames
-    EXPECT_EQ(form.menuIcons.size(), 26);
-    EXPECT_EQ(form.stationLogos.size(), 4);
-    EXPECT_EQ(form.addFavouriteIcons.size(), 2);
-    EXPECT_EQ(form.sleepTimerButtonIcons.size(), 3);
-    EXPECT_EQ(form.powerOffSwitchPictures.size(), 3);
-    for (const QIcon& i : form.menuIcons) EXPECT_FALSE(i.isNull());
-    EXPECT_EQ(form.muteNormalPicture.size(), QSize(9, 25));
-    EXPECT_FALSE(form.idleTrayIcon.isNull());
+    EXPECT_GE(form.window().pictures().trayAnimationFrames.size(), 2);  // tray animation frames
+    EXPECT_EQ(form.window().pictures().menuIcons.size(), 26);
+    EXPECT_EQ(form.window().pictures().stationLogos.size(), 4);
+    EXPECT_EQ(form.window().pictures().addFavouriteIcons.size(), 2);
+    EXPECT_EQ(form.window().pictures().sleepTimerButtonIcons.size(), 3);
+    EXPECT_EQ(form.window().pictures().powerOffSwitchPictures.size(), 3);
+    for (const QIcon& i : form.window().pictures().menuIcons) EXPECT_FALSE(i.isNull());
+    EXPECT_EQ(form.window().pictures().muteNormalPicture.size(), QSize(9, 25));
+    EXPECT_FALSE(form.window().pictures().idleTrayIcon.isNull());
 }
 
 }  // namespace

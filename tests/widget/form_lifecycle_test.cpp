@@ -10,7 +10,11 @@
 #include <QThread>
 #include <QTimer>
 
-#include "app/main_window.h"
+#include "app/application.h"
+#include "app_parts.h"
+#include "platform/open_file.h"
+#include "ui/display_texts.h"
+#include "ui/hints.h"
 #include "version.h"
 #include "wait.h"
 
@@ -26,7 +30,7 @@ class FormLifecycle : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QString folder() const { return dir.path() + QLatin1Char('/'); }
-    void prepare(MainWindow& form) {
+    void prepare(Application& form) {
         form.settingsContext.exeFolder = dir.path();
         form.settingsContext.documentsFolder = dir.path() + QStringLiteral("/Documents");
     }
@@ -42,13 +46,13 @@ protected:
 };
 
 TEST_F(FormLifecycle, CreationSetsIdentityTextsPicturesAndStartState) {
-    MainWindow form{nullptr, MainWindow::Creation::FormOnly};
+    Application form{Application::Creation::FormOnly};
     prepare(form);
-    form.runStartupSequence();
+    form.start();
     EXPECT_TRUE(form.creationDone());
-    EXPECT_TRUE(form.windowTitle().startsWith(QStringLiteral("Tembrola ")));
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Tembrola ") + form.ProgramVersion);
-    EXPECT_EQ(form.trayIcon->toolTip(), QStringLiteral("Tembrola"));
+    EXPECT_TRUE(form.window().windowTitle().startsWith(QStringLiteral("Tembrola ")));
+    EXPECT_EQ(form.window().windowTitle(), QStringLiteral("Tembrola ") + form.ProgramVersion);
+    EXPECT_EQ(form.tray().icon()->toolTip(), QStringLiteral("Tembrola"));
     EXPECT_EQ(form.Settings.MyString.size(), 19);
     EXPECT_TRUE(form.Settings.MyString.startsWith(QStringLiteral("Tembrola ") +
                                                   form.ProgramVersion.left(8)));
@@ -57,43 +61,47 @@ TEST_F(FormLifecycle, CreationSetsIdentityTextsPicturesAndStartState) {
     EXPECT_EQ(form.mainHint, QStringLiteral("TEMBRO-0%1%2 Stereo Internet Portable SOUND")
                                  .arg(TEMBROLA_VERSION_MAJOR)
                                  .arg(TEMBROLA_VERSION_MINOR));
-    EXPECT_EQ(MainWindow::hintOf(&form), form.mainHint);
-    EXPECT_EQ(form.spectrumViewGroup->title(), kPlayTimeZeroCaption);
-    EXPECT_EQ(form.titleViewSleepTime->text(), QStringLiteral("Sleep Timer 0:00:00"));
-    EXPECT_EQ(form.spectrumViewSleepTime->text(), QStringLiteral("Sleep Timer 0:00:00"));
-    EXPECT_EQ(form.radioVolumeSlider->maximum(), 100);
-    EXPECT_EQ(form.systemVolumeSlider->maximum(), 100);
-    EXPECT_EQ(form.titleEncodingName, QStringLiteral("UTF-8"));
+    EXPECT_EQ(hints::hintOf(&form.window()), form.mainHint);
+    EXPECT_EQ(part<QGroupBox>(form, "spectrumViewGroup")->title(), kPlayTimeZeroCaption);
+    EXPECT_EQ(part<QLabel>(form, "titleViewSleepTime")->text(),
+              QStringLiteral("Sleep Timer 0:00:00"));
+    EXPECT_EQ(part<QLabel>(form, "spectrumViewSleepTime")->text(),
+              QStringLiteral("Sleep Timer 0:00:00"));
+    EXPECT_EQ(part<QSlider>(form, "radioVolumeSlider")->maximum(), 100);
+    EXPECT_EQ(part<QSlider>(form, "systemVolumeSlider")->maximum(), 100);
+    EXPECT_EQ(form.player().titleEncodingName(), QStringLiteral("UTF-8"));
     EXPECT_EQ(form.wheelStep, 1);
-    EXPECT_FALSE(form.quitOrStopAction->icon().isNull());
-    EXPECT_FALSE(form.sleepTimerButton->icon().isNull());
-    EXPECT_FALSE(form.favouriteButton->icon().isNull());
-    EXPECT_EQ(form.muteButton->pixmap().toImage(), form.muteNormalPicture.toImage());
-    EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(form.windowShown, 1);
-    for (QTimer* t :
-         {form.systemVolumePoll, form.spectrumFrame, form.outputReleaseDelay, form.bitrateCheck})
+    EXPECT_FALSE(form.window().actions().quitOrStopAction->icon().isNull());
+    EXPECT_FALSE(part<QToolButton>(form, "sleepTimerButton")->icon().isNull());
+    EXPECT_FALSE(part<QPushButton>(form, "favouriteButton")->icon().isNull());
+    EXPECT_EQ(part<QLabel>(form, "muteButton")->pixmap().toImage(),
+              form.window().pictures().muteNormalPicture.toImage());
+    EXPECT_TRUE(form.window().isVisible());
+    EXPECT_EQ(form.windowShown(), 1);
+    for (QTimer* t : {&form.volume().systemVolumePoll, part<QTimer>(form, "spectrumFrame"),
+                      &form.player().outputReleaseDelay, &form.player().bitrateCheck})
         EXPECT_FALSE(t->isActive());
 }
 
 TEST_F(FormLifecycle, FirstStartWritesThirtyLinesAndCentresTheWindow) {
     {
-        MainWindow form{nullptr, MainWindow::Creation::FormOnly};
+        Application form{Application::Creation::FormOnly};
         prepare(form);
-        form.runStartupSequence();
+        form.start();
         EXPECT_EQ(form.dataFolder(), folder());
         EXPECT_EQ(settingsFile().count("\r\n"), 30);
-        EXPECT_GE(form.pos().x(), 0);  // no longer at the design position outside the screen
-        EXPECT_EQ(form.outerHeight(), 308);
+        EXPECT_GE(form.window().pos().x(),
+                  0);  // no longer at the design position outside the screen
+        EXPECT_EQ(form.window().outerHeight(), 308);
     }
     EXPECT_EQ(settingsFile().count("\r\n"), 30);  // written again on destruction
 }
 
 TEST_F(FormLifecycle, StartHiddenLeavesTheWindowInTheTrayUnlessARestartMarkerExists) {
     {
-        MainWindow first{nullptr, MainWindow::Creation::FormOnly};
+        Application first{Application::Creation::FormOnly};
         prepare(first);
-        first.runStartupSequence();
+        first.start();
     }
     QByteArray content = settingsFile();
     ASSERT_TRUE(content.contains("HideStart=0"));
@@ -108,14 +116,14 @@ TEST_F(FormLifecycle, StartHiddenLeavesTheWindowInTheTrayUnlessARestartMarkerExi
             // station starts (widget tests run without a sound server).
             f.write("99\r\n");
         }
-        MainWindow form{nullptr, MainWindow::Creation::FormOnly};
+        Application form{Application::Creation::FormOnly};
         prepare(form);
-        form.runStartupSequence();
+        form.start();
         EXPECT_EQ(form.Settings.HideStart, 1);  // kept for the next start either way
-        EXPECT_EQ(form.startHiddenAction->text(), QStringLiteral("Развернуть"));
-        EXPECT_EQ(form.isVisible(), marker);
-        EXPECT_EQ(form.windowShown, marker ? 1 : 0);
-        EXPECT_EQ(form.hideOrShowAction->text(),
+        EXPECT_EQ(form.window().actions().startHiddenAction->text(), QStringLiteral("Развернуть"));
+        EXPECT_EQ(form.window().isVisible(), marker);
+        EXPECT_EQ(form.windowShown(), marker ? 1 : 0);
+        EXPECT_EQ(form.window().actions().hideOrShowAction->text(),
                   marker ? QStringLiteral("Скрыть") : QStringLiteral("Развернуть"));
     }
     QFile::remove(folder() + QStringLiteral("fixplay.tmp"));
@@ -124,7 +132,7 @@ TEST_F(FormLifecycle, StartHiddenLeavesTheWindowInTheTrayUnlessARestartMarkerExi
 TEST_F(FormLifecycle, SettingsErrorIsShownAndSkipsTheRemainingSteps) {
     // Settings.ini is a folder: it can be neither created nor opened.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Settings.ini")));
-    MainWindow form{nullptr, MainWindow::Creation::FormOnly};
+    Application form{Application::Creation::FormOnly};
     prepare(form);
     QString shown;
     QTimer poll;
@@ -136,61 +144,65 @@ TEST_F(FormLifecycle, SettingsErrorIsShownAndSkipsTheRemainingSteps) {
         }
     });
     poll.start(20);
-    form.runStartupSequence();
+    form.start();
     EXPECT_FALSE(shown.isEmpty());
     EXPECT_TRUE(form.creationDone());
-    EXPECT_TRUE(form.mainHint.isEmpty());  // step 16 never ran
-    EXPECT_TRUE(form.isVisible());         // step 13 had shown the window
+    EXPECT_TRUE(form.mainHint.isEmpty());    // step 16 never ran
+    EXPECT_TRUE(form.window().isVisible());  // step 13 had shown the window
 }
 
 TEST_F(FormLifecycle, CloseRequestsHideIntoTheTrayAndBringTheWindowBack) {
-    MainWindow form{nullptr, MainWindow::Creation::FormOnly};
-    form.show();
-    EXPECT_FALSE(form.close());  // refused
-    EXPECT_TRUE(form.isHidden());
-    EXPECT_EQ(form.windowShown, 0);
-    EXPECT_EQ(form.hideOrShowAction->text(), QStringLiteral("Развернуть"));
-    EXPECT_EQ(form.hideOrShowAction->icon().pixmap(16).toImage(),
-              form.menuIcons[5].pixmap(16).toImage());
+    Application form{Application::Creation::FormOnly};
+    form.window().show();
+    EXPECT_FALSE(form.window().close());  // refused
+    EXPECT_TRUE(form.window().isHidden());
+    EXPECT_EQ(form.windowShown(), 0);
+    EXPECT_EQ(form.window().actions().hideOrShowAction->text(), QStringLiteral("Развернуть"));
+    EXPECT_EQ(form.window().actions().hideOrShowAction->icon().pixmap(16).toImage(),
+              form.window().pictures().menuIcons[5].pixmap(16).toImage());
 
-    form.hideOrShowAction->trigger();  // "Развернуть" of the tray menu
-    EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(form.windowShown, 1);
-    EXPECT_EQ(form.hideOrShowAction->text(), QStringLiteral("Скрыть"));
-    EXPECT_EQ(form.hideOrShowAction->icon().pixmap(16).toImage(),
-              form.menuIcons[4].pixmap(16).toImage());
+    form.window().actions().hideOrShowAction->trigger();  // "Развернуть" of the tray menu
+    EXPECT_TRUE(form.window().isVisible());
+    EXPECT_EQ(form.windowShown(), 1);
+    EXPECT_EQ(form.window().actions().hideOrShowAction->text(), QStringLiteral("Скрыть"));
+    EXPECT_EQ(form.window().actions().hideOrShowAction->icon().pixmap(16).toImage(),
+              form.window().pictures().menuIcons[4].pixmap(16).toImage());
 }
 
 TEST_F(FormLifecycle, StopFormReleasesTheStationAndReturnsToTheExitForm) {
     for (bool outputOpen : {false, true}) {
         SCOPED_TRACE(outputOpen);
-        MainWindow form{nullptr, MainWindow::Creation::FormOnly};
+        Application form{Application::Creation::FormOnly};
+        prepare(form);
+        form.start();  // the analyser exists from the start-up on
         form.switchToStopCommand();
-        EXPECT_EQ(form.quitOrStopAction->text(), QStringLiteral("Выкл."));
-        EXPECT_EQ(form.quitOrStopAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        EXPECT_EQ(form.window().actions().quitOrStopAction->text(), QStringLiteral("Выкл."));
+        EXPECT_EQ(form.window().actions().quitOrStopAction->shortcut(),
+                  QKeySequence(Qt::CTRL | Qt::Key_Q));
         EXPECT_FALSE(form.exitOrStopShowsExit());
-        form.activeStation = 3;
-        form.stationButton(3)->setChecked(true);
-        form.outputActive = outputOpen;
-        form.noteCaptionShuffle->start();
-        form.trayIcon->setToolTip(QStringLiteral("DFM 101.2 FM"));
+        form.player().setStation(3, QString());
+        stationButton(form, 3)->setChecked(true);
+        form.player().setOutputActive(outputOpen);
+        part<QTimer>(form, "noteCaptionShuffle")->start();
+        form.tray().icon()->setToolTip(QStringLiteral("DFM 101.2 FM"));
 
         form.quitOrStop();
         EXPECT_TRUE(form.exitOrStopShowsExit());
-        EXPECT_EQ(form.quitOrStopAction->text(), QStringLiteral("Выход"));
-        EXPECT_EQ(form.quitOrStopAction->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F4));
-        EXPECT_FALSE(form.stationButton(3)->isChecked());
-        EXPECT_FALSE(form.noteCaptionShuffle->isActive());
-        EXPECT_EQ(form.outputReleaseDelay->isActive(), outputOpen);
-        EXPECT_EQ(form.trayIcon->toolTip(), QStringLiteral("Tembrola"));
-        EXPECT_EQ(form.streamHandle.load(), 0u);
+        EXPECT_EQ(form.window().actions().quitOrStopAction->text(), QStringLiteral("Выход"));
+        EXPECT_EQ(form.window().actions().quitOrStopAction->shortcut(),
+                  QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F4));
+        EXPECT_FALSE(stationButton(form, 3)->isChecked());
+        EXPECT_FALSE(part<QTimer>(form, "noteCaptionShuffle")->isActive());
+        EXPECT_EQ(form.player().outputReleaseDelay.isActive(), outputOpen);
+        EXPECT_EQ(form.tray().icon()->toolTip(), QStringLiteral("Tembrola"));
+        EXPECT_EQ(form.player().stream(), 0u);
     }
 }
 
 // Runs the exit command inside the event loop; the loop ends by the posted quit request
 // (return 0) or, if nothing quits, by the safety timer (return 99).
-int runExit(MainWindow& form, QMessageBox::StandardButton answer, bool* asked) {
-    QTimer::singleShot(0, &form, [&form] { form.quitOrStopAction->trigger(); });
+int runExit(Application& form, QMessageBox::StandardButton answer, bool* asked) {
+    QTimer::singleShot(0, &form, [&form] { form.window().actions().quitOrStopAction->trigger(); });
     QTimer answerer;
     answerer.setInterval(20);
     QObject::connect(&answerer, &QTimer::timeout, [&] {
@@ -220,7 +232,7 @@ TEST_F(FormLifecycle, ExitFormQuitsAndAsksAboutAutorunOnlyWhenItIsOn) {
                           {1, QMessageBox::Yes, true, 0, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.autoRun * 10 + (c.answer == QMessageBox::Yes));
-        MainWindow form{nullptr, MainWindow::Creation::FormOnly};
+        Application form{Application::Creation::FormOnly};
         form.Settings.AutoRun = c.autoRun;
         form.Settings.HideStart = 1;
         bool asked = false;
@@ -232,7 +244,7 @@ TEST_F(FormLifecycle, ExitFormQuitsAndAsksAboutAutorunOnlyWhenItIsOn) {
 }
 
 TEST_F(FormLifecycle, FixPlayExistsLooksForTheMarkerInTheDataFolder) {
-    MainWindow form{nullptr, MainWindow::Creation::FormOnly};
+    Application form{Application::Creation::FormOnly};
     prepare(form);
     form.Settings.Portable = 1;
     const QString marker = form.dataFolder() + QStringLiteral("fixplay.tmp");
@@ -262,7 +274,7 @@ TEST_F(FormLifecycle, RestartStartsANewCopyThatWaitsForThisOneAndQuits) {
         f.write("#!/bin/sh\necho \"$TEMBROLA_WAIT_PID $#\" > \"$(dirname \"$0\")/started.txt\"\n");
     }
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    MainWindow form{nullptr, MainWindow::Creation::FormOnly};
+    Application form{Application::Creation::FormOnly};
     prepare(form);
     form.restartCommand = program;
     QTimer::singleShot(0, &form, [&form] { form.restartProgram(); });
@@ -316,8 +328,7 @@ TEST_F(FormLifecycle, OpenAsTextUsesTheDefaultTextApplicationWhateverTheExtensio
     }
     const QString oldCurrent = QDir::currentPath();
     QDir::setCurrent(dir.path());
-    MainWindow::openInTextEditor(
-        QStringLiteral("Settings.ini"));  // relative names are made absolute
+    platform::openInTextEditor(QStringLiteral("Settings.ini"));  // relative names are made absolute
     QDir::setCurrent(oldCurrent);
 
     QFile opened(dir.path() + QStringLiteral("/opened.txt"));

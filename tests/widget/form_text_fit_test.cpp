@@ -13,7 +13,11 @@
 #include <QStyleOptionGroupBox>
 #include <QToolButton>
 
-#include "app/main_window.h"
+#include "app/application.h"
+#include "app_parts.h"
+#include "platform/open_file.h"
+#include "ui/display_texts.h"
+#include "ui/hints.h"
 
 namespace {
 
@@ -35,13 +39,14 @@ QRect titleRect(const QGroupBox* box) {
 
 class FormTextFit : public ::testing::Test {
 protected:
-    MainWindow form{nullptr, MainWindow::Creation::FormOnly};
+    Application form{Application::Creation::FormOnly};
 };
 
 TEST_F(FormTextFit, StationCaptionsFitTheirButtons) {
-    form.stationButton(6)->setText(QStringLiteral("Nostalgie"));
-    form.stationButton(7)->setText(QStringLiteral("Maximum"));
-    for (QToolButton* b : form.stationButtons) {
+    stationButton(form, 6)->setText(QStringLiteral("Nostalgie"));
+    stationButton(form, 7)->setText(QStringLiteral("Maximum"));
+    for (int i = 0; i < 20; ++i) {
+        QToolButton* b = stationButton(form, i);
         if (b->text().isEmpty()) continue;
         const int frame = b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
         const int room = b->width() - 2 * frame;
@@ -51,9 +56,9 @@ TEST_F(FormTextFit, StationCaptionsFitTheirButtons) {
 }
 
 TEST_F(FormTextFit, PlayTimeLineFitsAndHoldsTheStarBetweenItsBrackets) {
-    QGroupBox* box = form.spectrumViewGroup;
+    QGroupBox* box = part<QGroupBox>(form, "spectrumViewGroup");
     // The longest play time of the first ten hours.
-    const QString line = MainWindow::PlayTimePrefix + QStringLiteral("0:00:08.6");
+    const QString line = display::PlayTimePrefix + QStringLiteral("0:00:08.6");
     box->setTitle(line + QStringLiteral("  "));
     const QFontMetrics m(box->font());
     const int left = titleRect(box).left();
@@ -61,20 +66,21 @@ TEST_F(FormTextFit, PlayTimeLineFitsAndHoldsTheStarBetweenItsBrackets) {
         << "the play-time line is cut in " << faceOf(box);
 
     // The star (the favourites button's picture) stands inside "[" … "]".
-    const int open = MainWindow::PlayTimePrefix.indexOf(QLatin1Char('['));
-    const int close = MainWindow::PlayTimePrefix.indexOf(QLatin1Char(']'));
+    const int open = display::PlayTimePrefix.indexOf(QLatin1Char('['));
+    const int close = display::PlayTimePrefix.indexOf(QLatin1Char(']'));
     const int openRight = left + m.horizontalAdvance(line.left(open)) +
                           m.tightBoundingRect(QStringLiteral("[")).right();
     const int closeLeft = left + m.horizontalAdvance(line.left(close)) +
                           m.tightBoundingRect(QStringLiteral("]")).left();
-    const QPushButton* star = form.favouriteButton;
+    const QPushButton* star = part<QPushButton>(form, "favouriteButton");
     QRect picture(QPoint(), star->iconSize());
     picture.moveCenter(star->geometry().center());
     EXPECT_LT(openRight, picture.left()) << "\"[\" runs into the star in " << faceOf(box);
     EXPECT_GT(closeLeft, picture.right()) << "\"]\" runs into the star in " << faceOf(box);
 
     // Both sleep-timer labels (title view and spectrum view) end before the star.
-    for (QLabel* label : {form.titleViewSleepTime, form.spectrumViewSleepTime}) {
+    for (QLabel* label :
+         {part<QLabel>(form, "titleViewSleepTime"), part<QLabel>(form, "spectrumViewSleepTime")}) {
         label->setText(QStringLiteral("Sleep Timer 0:00:00"));
         const int textLeft = label->x() + label->contentsRect().left();
         EXPECT_LT(textLeft + QFontMetrics(label->font()).horizontalAdvance(label->text()),

@@ -12,7 +12,11 @@
 #include <QThread>
 #include <QUrl>
 
-#include "app/main_window.h"
+#include "app/application.h"
+#include "app_parts.h"
+#include "platform/open_file.h"
+#include "ui/display_texts.h"
+#include "ui/hints.h"
 
 namespace {
 
@@ -83,14 +87,14 @@ TEST_F(openInTextEditor, StartsTheDefaultTextApplicationOnTheFile) {
     write("config/mimeapps.list",
           "[Default Applications]\ntext/plain=org.example.Editor.desktop;\n");
     const QString list = at("Мои списки/ExWords.inf");
-    MainWindow::openInTextEditor(list);
+    platform::openInTextEditor(list);
     EXPECT_EQ(editorArgs().join(QLatin1Char('|')).toStdString(), "--new|" + list.toStdString());
     EXPECT_TRUE(catcher.urls.isEmpty());
 }
 
 TEST_F(openInTextEditor, WithoutADefaultTheDesktopOpensTheFile) {
     const QString list = at("Мои списки/ExWords.inf");
-    MainWindow::openInTextEditor(list);
+    platform::openInTextEditor(list);
     ASSERT_EQ(catcher.urls.size(), 1);
     EXPECT_EQ(catcher.urls.first().toLocalFile().toStdString(), list.toStdString());
     EXPECT_FALSE(QFile::exists(at("editor.sh.args")));

@@ -17,14 +17,15 @@
 #include <QTextDocument>
 #include <csignal>
 
-#include "app/main_window.h"
+#include "app/application.h"
+#include "app_parts.h"
 #include "platform/codepage.h"
+#include "platform/open_file.h"
+#include "playback/connection_error.h"
 #include "playback/gui_link.h"
-#include "playback/hooks.h"
-#include "playback/playback.h"
-#include "stations/station_buttons.h"
-#include "titles/player_notification.h"
 #include "playback/stream_title.h"
+#include "ui/display_texts.h"
+#include "ui/hints.h"
 #include "wait.h"
 
 namespace {
@@ -32,11 +33,11 @@ namespace {
 class PlaybackDisplay : public ::testing::Test {
 protected:
     void SetUp() override {
-        f = std::make_unique<MainWindow>(nullptr, MainWindow::Creation::FormOnly);
+        f = std::make_unique<Application>(Application::Creation::FormOnly);
         // Whatever the window writes goes to a folder of this test, never beside the binary.
         f->settingsContext.exeFolder = data.path();
         f->settingsContext.documentsFolder = data.path() + QStringLiteral("/Documents");
-        installPlayback(*f);
+        (*f).connectControls();
     }
     void TearDown() override { f.reset(); }
 
@@ -44,91 +45,93 @@ protected:
     bool spinUntil(const std::function<bool()>& cond, int ms = 3000) {
         return testsupport::spinUntil(cond, ms);
     }
-    QString memo() const { return f->titleBox->toPlainText(); }
+    QString memo() const { return part<QPlainTextEdit>((*f), "titleBox")->toPlainText(); }
 
     QTemporaryDir data;
-    std::unique_ptr<MainWindow> f;
+    std::unique_ptr<Application> f;
 };
 
 TEST_F(PlaybackDisplay, OneConnectionPassesTuningBufferingStationAndTitle) {
-    f->stationName = QStringLiteral("DFM 101.2 FM");
-    PlayerNotification(*f, PN_Connecting, 0, {});
-    EXPECT_EQ(f->stationText->text(),
+    (*f).player().setStationName(QStringLiteral("DFM 101.2 FM"));
+    emit(*f).player().connecting();
+    EXPECT_EQ(part<QLabel>((*f), "stationText")->text(),
               QStringLiteral("Настраиваемся на волну радиостанции \nDFM 101.2 FM"));
-    EXPECT_TRUE(f->titleText->text().isEmpty());
-    EXPECT_EQ(memo(), f->stationText->text());
-    EXPECT_TRUE(f->titleBox->isEnabled());
+    EXPECT_TRUE(part<QLabel>((*f), "titleText")->text().isEmpty());
+    EXPECT_EQ(memo(), part<QLabel>((*f), "stationText")->text());
+    EXPECT_TRUE(part<QPlainTextEdit>((*f), "titleBox")->isEnabled());
 
-    PlayerNotification(*f, PN_Buffering, 37, {});
-    EXPECT_EQ(f->stationText->text(), QStringLiteral("Буферизация ... 37%"));
+    emit(*f).player().bufferingProgress(37);
+    EXPECT_EQ(part<QLabel>((*f), "stationText")->text(), QStringLiteral("Буферизация ... 37%"));
     EXPECT_EQ(memo(), QStringLiteral("Буферизация ... 37%"));
-    EXPECT_EQ(f->trackTitle, QStringLiteral("Буферизация ... 37%"));  // the follow-up ran
-    EXPECT_FALSE(f->favouriteButton->isEnabled());
-    EXPECT_EQ(f->quitOrStopAction->text(), QStringLiteral("Выкл."));
+    EXPECT_EQ((*f).player().trackTitle(),
+              QStringLiteral("Буферизация ... 37%"));  // the follow-up ran
+    EXPECT_FALSE(part<QPushButton>((*f), "favouriteButton")->isEnabled());
+    EXPECT_EQ((*f).window().actions().quitOrStopAction->text(), QStringLiteral("Выкл."));
 
     // The worker shows the station's name, the server announces its own.
-    setStationDisplay(*f, f->stationName);
-    PlayerNotification(*f, PN_StationName, 0, QStringLiteral(" Радио Тест").toUtf8());
-    EXPECT_EQ(f->stationText->text(), QStringLiteral(" Радио Тест"));
+    (*f).showStationText((*f).player().stationName());
+    emit(*f).player().stationNameReceived(QStringLiteral(" Радио Тест").toUtf8());
+    EXPECT_EQ(part<QLabel>((*f), "stationText")->text(), QStringLiteral(" Радио Тест"));
     EXPECT_EQ(memo(), QStringLiteral("Радио Тест"));
-    EXPECT_EQ(f->trackTitle, QStringLiteral("Радио Тест"));
+    EXPECT_EQ((*f).player().trackTitle(), QStringLiteral("Радио Тест"));
 
-    PlayerNotification(*f, PN_Title, 0, QStringLiteral("Артист - Песня").toUtf8());
-    EXPECT_EQ(f->titleText->text(), QStringLiteral("Артист - Песня"));
-    EXPECT_EQ(f->trackTitle, QStringLiteral("Артист - Песня"));
+    emit(*f).player().titleReceived(QStringLiteral("Артист - Песня").toUtf8());
+    EXPECT_EQ(part<QLabel>((*f), "titleText")->text(), QStringLiteral("Артист - Песня"));
+    EXPECT_EQ((*f).player().trackTitle(), QStringLiteral("Артист - Песня"));
     EXPECT_EQ(memo(), QStringLiteral("Артист - Песня\nDFM 101.2 FM"));
-    EXPECT_EQ(f->trayIcon->toolTip(), QStringLiteral("Артист - Песня"));
+    EXPECT_EQ((*f).tray().icon()->toolTip(), QStringLiteral("Артист - Песня"));
 
     // A "-" title is shown, but the tray names the station.
-    PlayerNotification(*f, PN_Title, 0, "-");
-    EXPECT_EQ(f->titleText->text(), QStringLiteral("-"));
-    EXPECT_EQ(f->trayIcon->toolTip(), QStringLiteral("DFM 101.2 FM"));
+    emit(*f).player().titleReceived("-");
+    EXPECT_EQ(part<QLabel>((*f), "titleText")->text(), QStringLiteral("-"));
+    EXPECT_EQ((*f).tray().icon()->toolTip(), QStringLiteral("DFM 101.2 FM"));
 
     // Code 8 changes no display text.
     const QString before = memo();
-    PlayerNotification(*f, PN_Headers, 0, "ICY 200 OK\r\nicy-name: x");
+    emit(*f).player().headersReceived("ICY 200 OK\r\nicy-name: x");
     EXPECT_EQ(memo(), before);
 }
 
 TEST_F(PlaybackDisplay,
        DecodingFollowsTheEncodingSwitchesAndAnArchiveStationShowsItsAnnouncedName) {
-    f->stationName = pb(*f).StationTable[4].name;  // a station of the archive button
-    PlayerNotification(*f, PN_StationName, 0, codepage::toAnsi(QStringLiteral("Эхо")));
-    EXPECT_NE(f->stationText->text(), QStringLiteral("Эхо"));  // read as UTF-8 by default
+    (*f).player().setStationName((*f).stations().row(4).name);  // a station of the archive button
+    emit(*f).player().stationNameReceived(codepage::toAnsi(QStringLiteral("Эхо")));
+    EXPECT_NE(part<QLabel>((*f), "stationText")->text(),
+              QStringLiteral("Эхо"));  // read as UTF-8 by default
 
-    showIdleDisplay(*f);        // nothing plays: a switch does not reconnect
-    switchStationEncoding(*f);  // station names in the 8-bit code page
-    EXPECT_TRUE(f->stationAnsi);
-    EXPECT_EQ(f->stationEncodingName, QStringLiteral("ANSI"));
-    switchTitleEncoding(*f);
-    switchTitleEncoding(*f);  // blocked until a connection completes
-    EXPECT_TRUE(f->titleAnsi);
-    EXPECT_EQ(f->titleEncodingName, QStringLiteral("ANSI"));
-    EXPECT_EQ(pb(*f).link->EncodingReconnect.load(), 1);
+    (*f).showIdleDisplay();     // nothing plays: a switch does not reconnect
+    (*f).switchEncoding(true);  // station names in the 8-bit code page
+    EXPECT_TRUE((*f).player().stationAnsi());
+    EXPECT_EQ((*f).player().stationEncodingName(), QStringLiteral("ANSI"));
+    (*f).switchEncoding(false);
+    (*f).switchEncoding(false);  // blocked until a connection completes
+    EXPECT_TRUE((*f).player().titleAnsi());
+    EXPECT_EQ((*f).player().titleEncodingName(), QStringLiteral("ANSI"));
+    EXPECT_EQ((*f).player().link()->EncodingReconnect.load(), 1);
 
-    PlayerNotification(*f, PN_StationName, 0, codepage::toAnsi(QStringLiteral("Эхо")));
-    EXPECT_EQ(f->stationText->text(), QStringLiteral("Эхо"));
-    PlayerNotification(*f, PN_Title, 0, codepage::toAnsi(QStringLiteral("Песня")));
-    EXPECT_EQ(f->titleText->text(), QStringLiteral("Песня"));
+    emit(*f).player().stationNameReceived(codepage::toAnsi(QStringLiteral("Эхо")));
+    EXPECT_EQ(part<QLabel>((*f), "stationText")->text(), QStringLiteral("Эхо"));
+    emit(*f).player().titleReceived(codepage::toAnsi(QStringLiteral("Песня")));
+    EXPECT_EQ(part<QLabel>((*f), "titleText")->text(), QStringLiteral("Песня"));
     EXPECT_EQ(memo(), QStringLiteral("Песня\nЭхо"));
 
-    f->stationName = QStringLiteral("Вести FM");
-    PlayerNotification(*f, PN_StationName, 0, "Anything");
-    EXPECT_EQ(f->stationText->text(),
+    (*f).player().setStationName(QStringLiteral("Вести FM"));
+    emit(*f).player().stationNameReceived("Anything");
+    EXPECT_EQ(part<QLabel>((*f), "stationText")->text(),
               QStringLiteral("ВЕСТИ FM\nМосква 97,6 МГц, Санкт-Петербург 89,3 МГц"));
 }
 
 TEST_F(PlaybackDisplay, IdleDisplayAndErrorTexts) {
-    f->playTimeTick->start();
-    f->bitrateCheck->start();
-    showIdleDisplay(*f);
-    EXPECT_EQ(f->stationText->text(), MainWindow::SilenceText);
-    EXPECT_EQ(memo(), "\n\n" + QString(28, ' ') + MainWindow::SilenceText);
-    EXPECT_FALSE(f->titleBox->isEnabled());
-    EXPECT_FALSE(f->playTimeTick->isActive());
-    EXPECT_FALSE(f->bitrateCheck->isActive());
+    (*f).player().playTimeTick.start();
+    (*f).player().bitrateCheck.start();
+    (*f).showIdleDisplay();
+    EXPECT_EQ(part<QLabel>((*f), "stationText")->text(), display::SilenceText);
+    EXPECT_EQ(memo(), "\n\n" + QString(28, ' ') + display::SilenceText);
+    EXPECT_FALSE(part<QPlainTextEdit>((*f), "titleBox")->isEnabled());
+    EXPECT_FALSE((*f).player().playTimeTick.isActive());
+    EXPECT_FALSE((*f).player().bitrateCheck.isActive());
     // 36 blanks, "[", 9 blanks, "]", 3 blanks, "Play Time ", the zero time and 2 blanks.
-    EXPECT_EQ(f->spectrumViewGroup->title(),
+    EXPECT_EQ(part<QGroupBox>((*f), "spectrumViewGroup")->title(),
               QString(36, ' ') + '[' + QString(9, ' ') + "]   Play Time 0:00:00.0  ");
 
     EXPECT_EQ(connectErrorText(5), QStringLiteral("Ссылка на радиостанцию\r\nнедействительна!"));
@@ -152,30 +155,32 @@ TEST_F(PlaybackDisplay, MarkupInTitlesIsShownLiterallyAndLoadsNothing) {
         _exit(3);
     });
     alarm(20);
-    f->show();
+    (*f).window().show();
     const QString title = "<img src=\"" + fifo + "\">";
     const QString station = "<b>Station</b><img src='" + fifo + "'>";
-    PlayerNotification(*f, PN_StationName, 0, station.toUtf8());
-    PlayerNotification(*f, PN_Title, 0, title.toUtf8());
-    for (QLabel* l : {f->titleText, f->stationText}) (void)l->grab();  // lay out and paint
+    emit(*f).player().stationNameReceived(station.toUtf8());
+    emit(*f).player().titleReceived(title.toUtf8());
+    for (QLabel* l : {part<QLabel>((*f), "titleText"), part<QLabel>((*f), "stationText")})
+        (void)l->grab();  // lay out and paint
     QApplication::processEvents();
     alarm(0);
-    EXPECT_EQ(f->titleText->text(), title);
-    EXPECT_EQ(f->stationText->text(), station);
-    for (QLabel* l : f->findChildren<QLabel*>()) {
-        if (l->objectName().startsWith("Label") || l == f->statusLineText) {
+    EXPECT_EQ(part<QLabel>((*f), "titleText")->text(), title);
+    EXPECT_EQ(part<QLabel>((*f), "stationText")->text(), station);
+    for (QLabel* l : (*f).window().findChildren<QLabel*>()) {
+        if (l->objectName().startsWith("Label") || l == part<QLabel>((*f), "statusLineText")) {
             EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->objectName().toStdString();
         }
     }
     // The tray hint shows the title as text too.
-    EXPECT_FALSE(f->trayIcon->toolTip().contains("<img")) << f->trayIcon->toolTip().toStdString();
+    EXPECT_FALSE((*f).tray().icon()->toolTip().contains("<img"))
+        << (*f).tray().icon()->toolTip().toStdString();
     QTextDocument tip;
-    tip.setHtml(f->trayIcon->toolTip());
+    tip.setHtml((*f).tray().icon()->toolTip());
     EXPECT_EQ(tip.toPlainText().trimmed(), title);
     // A hint built from a station's text keeps its markup as text.
-    MainWindow::setHint(f->bufferSlider, station);
-    EXPECT_FALSE(f->bufferSlider->toolTip().contains("<img"));
-    EXPECT_EQ(MainWindow::plainToolTip("Rock - Pop"), "Rock - Pop");
+    hints::setHint(part<QSlider>((*f), "bufferSlider"), station);
+    EXPECT_FALSE(part<QSlider>((*f), "bufferSlider")->toolTip().contains("<img"));
+    EXPECT_EQ(hints::plainToolTip("Rock - Pop"), "Rock - Pop");
 }
 
 TEST_F(PlaybackDisplay, BufferSliderSetsThresholdAndHint) {
@@ -187,17 +192,18 @@ TEST_F(PlaybackDisplay, BufferSliderSetsThresholdAndHint) {
                  {-99, 99, "Размер буфера 99% (меньше - загрузка быстрее)"},
                  {0, 0, "Размер буфера 0% (меньше - загрузка быстрее)"}};
     for (const auto& c : cases) {
-        f->bufferSlider->setValue(c.position);
+        part<QSlider>((*f), "bufferSlider")->setValue(c.position);
         EXPECT_EQ(f->Settings.PreLoading, c.preLoading) << c.position;
-        EXPECT_EQ(MainWindow::hintOf(f->bufferSlider), QString::fromUtf8(c.hint)) << c.position;
+        EXPECT_EQ(hints::hintOf(part<QSlider>((*f), "bufferSlider")), QString::fromUtf8(c.hint))
+            << c.position;
     }
 }
 
 // The buffer slider's values grow downwards (-100 at the top is the full buffer): a press
 // and a drag towards the top make the threshold bigger, towards the bottom smaller.
 TEST_F(PlaybackDisplay, BufferSliderGrowsUpwards) {
-    ClickToPositionSlider* bar = f->bufferSlider;
-    f->show();
+    QSlider* bar = part<QSlider>((*f), "bufferSlider");
+    (*f).window().show();
     const auto mouse = [bar](QEvent::Type type, QPoint at) {
         const Qt::MouseButtons held =
             type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
@@ -233,66 +239,68 @@ TEST_F(PlaybackDisplay, BufferSliderGrowsUpwards) {
 }
 
 TEST_F(PlaybackDisplay, MuteAndStepwiseFadeBack) {
-    f->radioVolumeSlider->setValue(55);
-    EXPECT_EQ(f->radioVolumeNumber->text(), QStringLiteral("55"));
-    toggleMute(*f);
-    EXPECT_EQ(f->radioVolumeSlider->value(), 0);
-    EXPECT_EQ(f->muted, 1);
-    EXPECT_EQ(f->toggleMuteAction->text(), QStringLiteral("MUTE OFF"));
-    EXPECT_TRUE(f->muteBlink->isActive());  // the button blinks
+    part<QSlider>((*f), "radioVolumeSlider")->setValue(55);
+    EXPECT_EQ(part<QLabel>((*f), "radioVolumeNumber")->text(), QStringLiteral("55"));
+    (*f).volume().toggleMute();
+    EXPECT_EQ(part<QSlider>((*f), "radioVolumeSlider")->value(), 0);
+    EXPECT_EQ((*f).volume().muted(), 1);
+    EXPECT_EQ((*f).window().actions().toggleMuteAction->text(), QStringLiteral("MUTE OFF"));
+    EXPECT_TRUE((*f).volume().muteBlink.isActive());  // the button blinks
 
-    toggleMute(*f);
-    EXPECT_EQ(f->muted, 0);
-    EXPECT_EQ(f->toggleMuteAction->text(), QStringLiteral("MUTE ON"));
-    EXPECT_FALSE(f->muteBlink->isActive());
-    ASSERT_TRUE(f->fadeStep->isActive());
-    EXPECT_EQ(pb(*f).FadeStep, 4);
-    ASSERT_TRUE(spinUntil([&] { return !f->fadeStep->isActive(); }));
-    EXPECT_EQ(f->radioVolumeSlider->value(), 55);
+    (*f).volume().toggleMute();
+    EXPECT_EQ((*f).volume().muted(), 0);
+    EXPECT_EQ((*f).window().actions().toggleMuteAction->text(), QStringLiteral("MUTE ON"));
+    EXPECT_FALSE((*f).volume().muteBlink.isActive());
+    ASSERT_TRUE((*f).volume().fadeStep.isActive());
+    EXPECT_EQ((*f).volume().fadeStepSize(), 4);
+    ASSERT_TRUE(spinUntil([&] { return !(*f).volume().fadeStep.isActive(); }));
+    EXPECT_EQ(part<QSlider>((*f), "radioVolumeSlider")->value(), 55);
 
     // Moving the slider while muted ends the mute and drops the saved volume.
-    toggleMute(*f);
-    f->radioVolumeSlider->setValue(30);
-    EXPECT_EQ(f->muted, 0);
-    EXPECT_EQ(pb(*f).SavedVolume, 0.0f);
-    EXPECT_EQ(f->toggleMuteAction->text(), QStringLiteral("MUTE ON"));
-    EXPECT_FLOAT_EQ(f->radioVolume.load(), 0.30f);
+    (*f).volume().toggleMute();
+    part<QSlider>((*f), "radioVolumeSlider")->setValue(30);
+    EXPECT_EQ((*f).volume().muted(), 0);
+    EXPECT_EQ((*f).volume().savedVolume(), 0.0f);
+    EXPECT_EQ((*f).window().actions().toggleMuteAction->text(), QStringLiteral("MUTE ON"));
+    EXPECT_FLOAT_EQ((*f).volume().radioVolume(), 0.30f);
 
-    Label2Click(*f);
-    EXPECT_EQ(f->systemVolumeSlider->value(), 33);
-    EXPECT_EQ(f->systemVolumeNumber->text(), QStringLiteral("33"));
-    EXPECT_NEAR(pb(*f).SystemVolume, 0.144, 0.001);
+    (*f).volume().setComputerToThird();
+    EXPECT_EQ(part<QSlider>((*f), "systemVolumeSlider")->value(), 33);
+    EXPECT_EQ(part<QLabel>((*f), "systemVolumeNumber")->text(), QStringLiteral("33"));
+    EXPECT_NEAR((*f).volume().systemVolume(), 0.144, 0.001);
 }
 
 // The right button on the station label and on both sleep-timer labels opens the main menu
 // with the copy command disabled, its picture included.
 TEST_F(PlaybackDisplay, RightClickOnStationAndSleepTimerLabelsOpensMenuWithoutCopy) {
-    f->show();
-    for (QLabel* label : {f->stationText, f->titleViewSleepTime, f->spectrumViewSleepTime}) {
+    (*f).window().show();
+    for (QLabel* label :
+         {part<QLabel>((*f), "stationText"), part<QLabel>((*f), "titleViewSleepTime"),
+          part<QLabel>((*f), "spectrumViewSleepTime")}) {
         SCOPED_TRACE(label->objectName().toStdString());
         label->parentWidget()->show();
-        hook::enableCopyTitle(*f);
-        ASSERT_TRUE(f->copyTitleAction->isEnabled());
+        (*f).window().setCopyTitleEnabled(true);
+        ASSERT_TRUE((*f).window().actions().copyTitleAction->isEnabled());
         const QPointF at(3, 3);
         QMouseEvent press(QEvent::MouseButtonPress, at, label->mapToGlobal(at), Qt::RightButton,
                           Qt::RightButton, {});
         QCoreApplication::sendEvent(label, &press);
-        EXPECT_FALSE(f->copyTitleAction->isEnabled());
-        EXPECT_EQ(f->copyTitleAction->icon().pixmap(16).toImage(),
-                  f->menuIcons[13].pixmap(16).toImage());
-        EXPECT_TRUE(f->mainMenu->isVisible());
-        f->mainMenu->hide();
+        EXPECT_FALSE((*f).window().actions().copyTitleAction->isEnabled());
+        EXPECT_EQ((*f).window().actions().copyTitleAction->icon().pixmap(16).toImage(),
+                  (*f).window().pictures().menuIcons[13].pixmap(16).toImage());
+        EXPECT_TRUE((*f).window().mainMenu()->isVisible());
+        (*f).window().mainMenu()->hide();
     }
 }
 
 TEST_F(PlaybackDisplay, AClickDuringAConnectionIsUndone) {
-    f->activeStation = 2;
-    f->stationButton(2)->setChecked(true);
-    f->connectInProgress = true;
-    f->stationButton(5)->click();
-    EXPECT_FALSE(f->stationButton(5)->isChecked());
-    EXPECT_TRUE(f->stationButton(2)->isChecked());
-    EXPECT_EQ(f->activeStation, 2);
+    (*f).player().setStation(2, (*f).player().stationName());
+    stationButton((*f), 2)->setChecked(true);
+    (*f).player().setConnecting(true);
+    stationButton((*f), 5)->click();
+    EXPECT_FALSE(stationButton((*f), 5)->isChecked());
+    EXPECT_TRUE(stationButton((*f), 2)->isChecked());
+    EXPECT_EQ((*f).player().station(), 2);
 }
 
 TEST_F(PlaybackDisplay, PerButtonFilesAndTheRestartMarker) {
@@ -310,31 +318,31 @@ TEST_F(PlaybackDisplay, PerButtonFilesAndTheRestartMarker) {
         b.write("\r\nLogo station\r\nhttp://127.0.0.1/y\r\n");
     }
     f->Settings.LengthNameStationOnBtn = 9;
-    readButtonFiles(*f);
+    (*f).layOutStations();
     QFile::remove(file3);
     QFile::remove(file14);
-    EXPECT_EQ(f->stationButton(3)->text(), QStringLiteral("Длинное и"));
-    EXPECT_EQ(pb(*f).StationTable[3].name, QStringLiteral("Моя станция"));
-    EXPECT_EQ(pb(*f).StationTable[3].url, QByteArray("http://127.0.0.1/x"));
-    EXPECT_TRUE(f->stationButton(14)->text().isEmpty());
-    EXPECT_EQ(pb(*f).StationTable[14].name, QStringLiteral("Logo station"));
-    EXPECT_EQ(f->stationButton(0)->text(), QStringLiteral("NRJ"));  // no file: default
+    EXPECT_EQ(stationButton((*f), 3)->text(), QStringLiteral("Длинное и"));
+    EXPECT_EQ((*f).stations().row(3).name, QStringLiteral("Моя станция"));
+    EXPECT_EQ((*f).stations().row(3).url, QByteArray("http://127.0.0.1/x"));
+    EXPECT_TRUE(stationButton((*f), 14)->text().isEmpty());
+    EXPECT_EQ((*f).stations().row(14).name, QStringLiteral("Logo station"));
+    EXPECT_EQ(stationButton((*f), 0)->text(), QStringLiteral("NRJ"));  // no file: default
 
-    f->activeStation = 12;
-    writeResumeMarker(*f);
+    (*f).player().setStation(12, (*f).player().stationName());
+    StationPresets::writeResumeMarker((*f).dataFolder(), (*f).player().station());
     EXPECT_TRUE(f->hasResumeMarker());
-    EXPECT_EQ(takeResumeMarker(*f), 12);
+    EXPECT_EQ(StationPresets::takeResumeMarker((*f).dataFolder()), 12);
     EXPECT_FALSE(f->hasResumeMarker());
     {
         QFile bad(dir + "fixplay.tmp");
         ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
         bad.write("nothing\r\n");
     }
-    EXPECT_EQ(takeResumeMarker(*f), -1);
+    EXPECT_EQ(StationPresets::takeResumeMarker((*f).dataFolder()), -1);
     EXPECT_FALSE(f->hasResumeMarker());
     f->startStation = -1;
-    pressAndPlayStartStation(*f);  // no button: nothing starts
-    EXPECT_FALSE(f->connectInProgress.load());
+    (*f).pressAndPlayStartStation();  // no button: nothing starts
+    EXPECT_FALSE((*f).player().isConnecting());
 }
 
 }  // namespace
@@ -345,8 +353,8 @@ TEST_F(PlaybackDisplay, LostSignalRestartsOnlyWhenTickedAndNoEncodingSwitchRecon
     f->restartCommand = QStringLiteral("/bin/true");  // what a restart starts, here
     const QString marker = f->dataFolder() + "fixplay.tmp";
     QFile::remove(marker);
-    f->activeStation = 7;
-    setStationDisplay(*f, QStringLiteral("Maximum"));  // a station is on
+    (*f).player().setStation(7, (*f).player().stationName());
+    (*f).showStationText(QStringLiteral("Maximum"));  // a station is on
     // No stream: the bitrate is 0, the status line shows zeros.
     const struct {
         bool ticked;
@@ -355,16 +363,17 @@ TEST_F(PlaybackDisplay, LostSignalRestartsOnlyWhenTickedAndNoEncodingSwitchRecon
     } cases[] = {{false, 0, false}, {true, 1, false}, {true, 0, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ticked);
-        f->restartOnSignalLossAction->setChecked(c.ticked);
-        pb(*f).link->EncodingReconnect = c.reconnect;
-        onBitrateCheckTimeout(*f);
-        EXPECT_EQ(pb(*f).Bitrate, 0);
+        (*f).window().actions().restartOnSignalLossAction->setChecked(c.ticked);
+        (*f).player().link()->EncodingReconnect = c.reconnect;
+        (*f).player().checkBitrate();
+        EXPECT_EQ((*f).player().bitrate(), 0);
         // A restart first marks the playing station for the new copy.
         EXPECT_EQ(QFile::exists(marker), c.restarts);
     }
-    EXPECT_EQ(takeResumeMarker(*f), 7);
-    EXPECT_TRUE(pb(*f).StatusLine.startsWith(QStringLiteral("mp3/ stereo |  0kbps/ 0kHz  | ")));
-    showStatusLine(*f);
-    EXPECT_EQ(f->statusLineText->text(), pb(*f).StatusLine);
+    EXPECT_EQ(StationPresets::takeResumeMarker((*f).dataFolder()), 7);
+    EXPECT_TRUE(
+        (*f).player().statusLine().startsWith(QStringLiteral("mp3/ stereo |  0kbps/ 0kHz  | ")));
+    (*f).window().showStatusLine((*f).player().statusLine());
+    EXPECT_EQ(part<QLabel>((*f), "statusLineText")->text(), (*f).player().statusLine());
 }
 }  // namespace

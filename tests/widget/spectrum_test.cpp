@@ -15,9 +15,12 @@
 #include <functional>
 #include <memory>
 
-#include "app/main_window.h"
-#include "playback/hooks.h"
+#include "app/application.h"
+#include "app_parts.h"
+#include "platform/open_file.h"
 #include "spectrum/spectrum_analyser.h"
+#include "ui/display_texts.h"
+#include "ui/hints.h"
 
 // ---- Allocation counter: malloc, calloc and realloc of the test thread while armed ---------
 #if !defined(__SANITIZE_ADDRESS__)
@@ -75,7 +78,6 @@ constexpr int W = 171, H = 80;
 struct Rig {
     QWidget window;
     QWidget* paintBox = new QWidget(&window);
-    QTimer timer4, timer5;
     QMenu menu;
     QAction* n7 = menu.addAction(QStringLiteral("copy"));
     std::array<QAction*, 4> quality{};
@@ -95,16 +97,14 @@ struct Rig {
         settings.SpecType = specType;
         SpectrumParts p;
         p.spectrumBox = paintBox;
-        p.spectrumFrame = &timer4;
-        p.noteCaptionShuffle = &timer5;
-        p.N53toN56 = quality;
+        p.qualityActions = quality;
         p.mainMenu = &menu;
-        p.copyTitleAction = n7;
+        p.disableCopy = [this] { n7->setEnabled(false); };
         p.Settings = &settings;
         p.streamHandle = &stream;
         p.WinVersion = &winVersion;
         p.reapplying = &reapplying;
-        p.MainWindow = &window;
+        p.styleSource = &window;
         p.ChannelGetData = &fakeGetData;
         p.ChannelIsActive = &fakeIsActive;
         an = std::make_unique<SpectrumAnalyser>(p);
@@ -279,7 +279,7 @@ TEST(SpectrumWidget, CurrencyCaptionColumns) {
     Rig rig(1);
     rig.settings.RandInfo = 3;
     rig.settings.SpecType = 4;
-    rig.an->PaintBox1DblClick();  // 4 → 5: text styles, the first entry keeps mode 3
+    rig.an->nextStyle();  // 4 → 5: text styles, the first entry keeps mode 3
     EXPECT_TRUE(rig.an->textStyles());
     EXPECT_EQ(3, rig.settings.RandInfo);
     EXPECT_EQ(QString(24, QChar(0x00A4)), rig.an->SpectrumCaption());
@@ -318,13 +318,13 @@ TEST(SpectrumWidget, CaptionModesAndReapply) {
         ASSERT_TRUE(rig.an->textStyles());
         ASSERT_GE(rig.settings.RandInfo, 0);
         ASSERT_LE(rig.settings.RandInfo, 3);
-        EXPECT_FALSE(rig.timer5.isActive());
+        EXPECT_FALSE(rig.an->noteCaptionShuffle.isActive());
     }
     rig.settings.RandInfo = 4;
     rig.an->KeepRandInfoOnce = 1;
     rig.an->setTextStyles(false);
     rig.an->switchSpectrumTextStyles();
-    EXPECT_TRUE(rig.timer5.isActive());
+    EXPECT_TRUE(rig.an->noteCaptionShuffle.isActive());
     rig.an->onNoteCaptionShuffleTimeout();
     ASSERT_EQ(19, rig.an->SpectrumCaption().size());
     for (QChar c : rig.an->SpectrumCaption()) EXPECT_TRUE(c == QChar(0x266A) || c == QChar(0x266B));
@@ -337,7 +337,7 @@ TEST(SpectrumWidget, CaptionModesAndReapply) {
     rig.an->applySpectrumStyle();
     rig.an->switchSpectrumTextStyles();
     EXPECT_FALSE(rig.an->textStyles());
-    EXPECT_FALSE(rig.timer5.isActive());
+    EXPECT_FALSE(rig.an->noteCaptionShuffle.isActive());
     EXPECT_EQ(H - 2, rig.an->MaxLevel);
     EXPECT_EQ(43, rig.an->BarCount);
     rig.settings.SpecType = 11;
@@ -400,28 +400,29 @@ TEST(SpectrumWidget, AttachesToTheMainWindow) {
     g_fft.fill(0.0f);
     g_active = BASS_ACTIVE_PLAYING;
     QTemporaryDir data;  // whatever the window writes goes here, never beside the binary
-    MainWindow form{nullptr, MainWindow::Creation::FormOnly};
+    Application form{Application::Creation::FormOnly};
     form.settingsContext.exeFolder = data.path();
     form.settingsContext.documentsFolder = data.path() + QStringLiteral("/Documents");
-    SpectrumParts parts = spectrumWindowParts(form);
+    SpectrumParts parts = form.spectrumParts();
     parts.ChannelGetData = &fakeGetData;
     parts.ChannelIsActive = &fakeIsActive;
-    form.spectrum = new SpectrumAnalyser(parts, &form);
+    auto analyser = std::make_unique<SpectrumAnalyser>(parts);
     form.Settings.SpecType = 2;
-    form.spectrum->applySpectrumStyle();
-    EXPECT_EQ(QSize(W, H), form.spectrum->SpectrumBitmap().size());
-    EXPECT_EQ(85, form.spectrum->BarCount);
+    analyser->applySpectrumStyle();
+    EXPECT_EQ(QSize(W, H), analyser->bitmap().size());
+    EXPECT_EQ(85, analyser->BarCount);
 
-    form.setSpectrumQualityMediumAction->trigger();
+    form.window().actions().setSpectrumQualityMediumAction->trigger();
     EXPECT_EQ(2, form.Settings.fft);
-    EXPECT_FALSE(form.setSpectrumQualityNormalAction->isChecked());
+    EXPECT_FALSE(form.window().actions().setSpectrumQualityNormalAction->isChecked());
 
-    form.streamHandle = 9;
+    form.player().setStream(9);
     g_fft[5 + 40] = 0.1f;  // column 40 of style 2: x = 80
-    form.spectrum->onSpectrumFrameTimeout();
+    analyser->onSpectrumFrameTimeout();
     EXPECT_EQ(BASS_DATA_FFT2048, g_lastRequest);
-    const QImage img = form.spectrumBox->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QRgb bg = form.palette().color(QPalette::Window).rgb();
+    const QImage img =
+        part<QWidget>(form, "spectrumBox")->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb bg = form.window().palette().color(QPalette::Window).rgb();
     expectPicture(img, [&](int x, int y) -> QRgb {
         if (x != 80) return bg;
         return y == H - 50 ? kBlack : (y > H - 50 ? kActive : bg);
@@ -429,17 +430,19 @@ TEST(SpectrumWidget, AttachesToTheMainWindow) {
 
     // The right button disables the copy command the way every other place does: the item
     // and its picture.
-    form.spectrumBox->setEnabled(true);
-    hook::enableCopyTitle(form);
-    ASSERT_TRUE(form.copyTitleAction->isEnabled());
+    part<QWidget>(form, "spectrumBox")->setEnabled(true);
+    form.window().setCopyTitleEnabled(true);
+    ASSERT_TRUE(form.window().actions().copyTitleAction->isEnabled());
     const auto picture = [](const QIcon& icon) { return icon.pixmap(16).toImage(); };
-    ASSERT_NE(picture(form.menuIcons[14]), picture(form.menuIcons[13]));
+    ASSERT_NE(picture(form.window().pictures().menuIcons[14]),
+              picture(form.window().pictures().menuIcons[13]));
     QMouseEvent right(QEvent::MouseButtonPress, QPointF(5, 5),
-                      form.spectrumBox->mapToGlobal(QPointF(5, 5)), Qt::RightButton,
-                      Qt::RightButton, {});
-    QCoreApplication::sendEvent(form.spectrumBox, &right);
-    EXPECT_FALSE(form.copyTitleAction->isEnabled());
-    EXPECT_EQ(picture(form.copyTitleAction->icon()), picture(form.menuIcons[13]));
-    EXPECT_TRUE(form.mainMenu->isVisible());
-    form.mainMenu->hide();
+                      part<QWidget>(form, "spectrumBox")->mapToGlobal(QPointF(5, 5)),
+                      Qt::RightButton, Qt::RightButton, {});
+    QCoreApplication::sendEvent(part<QWidget>(form, "spectrumBox"), &right);
+    EXPECT_FALSE(form.window().actions().copyTitleAction->isEnabled());
+    EXPECT_EQ(picture(form.window().actions().copyTitleAction->icon()),
+              picture(form.window().pictures().menuIcons[13]));
+    EXPECT_TRUE(form.window().mainMenu()->isVisible());
+    form.window().mainMenu()->hide();
 }

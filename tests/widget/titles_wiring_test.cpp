@@ -11,13 +11,15 @@
 #include <QTemporaryDir>
 #include <thread>
 
-#include "app/main_window.h"
+#include "app/application.h"
+#include "app_parts.h"
 #include "platform/codepage.h"
+#include "platform/open_file.h"
 #include "playback/gui_link.h"
-#include "playback/playback.h"
-#include "titles/player_notification.h"
 #include "titles/title_logic.h"
 #include "titles/titles_controller.h"
+#include "ui/display_texts.h"
+#include "ui/hints.h"
 #include "wait.h"
 
 namespace {
@@ -35,18 +37,18 @@ protected:
         QFile f(path(name));
         return f.open(QIODevice::ReadOnly) ? codepage::fromAnsi(f.readAll()) : QString();
     }
-    std::unique_ptr<MainWindow> create() {
-        auto f = std::make_unique<MainWindow>(nullptr, MainWindow::Creation::FormOnly);
+    std::unique_ptr<Application> create() {
+        auto f = std::make_unique<Application>(Application::Creation::FormOnly);
         f->settingsContext.exeFolder = dir.path();
         f->settingsContext.documentsFolder = dir.path() + QStringLiteral("/Documents");
-        f->runStartupSequence();
+        (*f).start();
         return f;
     }
     static bool spinUntil(const std::function<bool()>& cond, int ms = 3000) {
         return testsupport::spinUntil(cond, ms);
     }
-    static void title(MainWindow& f, const QString& t) {
-        PlayerNotification(f, PN_Title, 0, t.toUtf8());
+    static void title(Application& f, const QString& t) {
+        emit f.player().titleReceived(t.toUtf8());
     }
 };
 
@@ -62,27 +64,27 @@ TEST_F(TitlesWiring, SettingsLoadListsAndHistoryTitlesRecordAndTheEndWritesTheFi
     write("SilentWords.inf", "Jingle\r\n");
 
     auto f = create();
-    ASSERT_TRUE(f->Titles);
-    EXPECT_TRUE(f->keepHistoryAction->isChecked());
-    EXPECT_EQ(f->Titles->silentWords(), QStringList{QStringLiteral("Jingle")});
-    EXPECT_EQ(f->Titles->exclusionWords(), titles::DefaultExWords());  // written at first run
+    ASSERT_TRUE((*f).titles());
+    EXPECT_TRUE((*f).window().actions().keepHistoryAction->isChecked());
+    EXPECT_EQ((*f).titles()->silentWords(), QStringList{QStringLiteral("Jingle")});
+    EXPECT_EQ((*f).titles()->exclusionWords(), titles::DefaultExWords());  // written at first run
     EXPECT_TRUE(QFile::exists(path("ExWords.inf")));
-    ASSERT_TRUE(spinUntil([&] { return f->Titles->historyLines().size() == 3; }));
+    ASSERT_TRUE(spinUntil([&] { return (*f).titles()->historyLines().size() == 3; }));
 
-    f->stationName = QStringLiteral("Local");
+    (*f).player().setStationName(QStringLiteral("Local"));
     title(*f, QStringLiteral("New Artist - New Song"));
     title(*f, QStringLiteral("new artist - new song"));  // a repeat
     title(*f, QStringLiteral("-"));                      // excluded
-    EXPECT_EQ(f->Titles->historyLines().size(), 5);
-    EXPECT_TRUE(f->Titles->historyLines().at(3).startsWith(QStringLiteral("2.\t[")));
-    EXPECT_EQ(f->trayIcon->toolTip(), QStringLiteral("Local"));  // the excluded title
+    EXPECT_EQ((*f).titles()->historyLines().size(), 5);
+    EXPECT_TRUE((*f).titles()->historyLines().at(3).startsWith(QStringLiteral("2.\t[")));
+    EXPECT_EQ((*f).tray().icon()->toolTip(), QStringLiteral("Local"));  // the excluded title
 
     // The favourites button marks the newest entry through the window's button.
     title(*f, QStringLiteral("Third Artist - Third Song"));
-    ASSERT_TRUE(f->favouriteButton->isEnabled());
-    f->favouriteButton->click();
-    EXPECT_FALSE(f->favouriteButton->isEnabled());
-    EXPECT_TRUE(f->Titles->historyLines().at(5).startsWith(QStringLiteral("3. >>\t[")));
+    ASSERT_TRUE(part<QPushButton>((*f), "favouriteButton")->isEnabled());
+    part<QPushButton>((*f), "favouriteButton")->click();
+    EXPECT_FALSE(part<QPushButton>((*f), "favouriteButton")->isEnabled());
+    EXPECT_TRUE((*f).titles()->historyLines().at(5).startsWith(QStringLiteral("3. >>\t[")));
 
     // The window's end finishes the queued writes.
     f.reset();
@@ -94,45 +96,45 @@ TEST_F(TitlesWiring, SettingsLoadListsAndHistoryTitlesRecordAndTheEndWritesTheFi
 
 TEST_F(TitlesWiring, SilentWordsMuteThroughTheMuteCommandAndAManualMuteStays) {
     auto f = create();
-    ASSERT_TRUE(f->Titles);
-    installPlayback(*f);
-    f->radioVolumeSlider->setValue(60);
-    f->stationName = QStringLiteral("Local");
+    ASSERT_TRUE((*f).titles());
+    (*f).connectControls();
+    part<QSlider>((*f), "radioVolumeSlider")->setValue(60);
+    (*f).player().setStationName(QStringLiteral("Local"));
 
     title(*f, QStringLiteral("Реклама на радио"));
-    EXPECT_EQ(f->muted, 1);
-    EXPECT_EQ(f->autoMuted, 1);
-    EXPECT_EQ(f->radioVolumeSlider->value(), 0);
-    EXPECT_EQ(f->toggleMuteAction->text(), QStringLiteral("MUTE OFF"));
+    EXPECT_EQ((*f).volume().muted(), 1);
+    EXPECT_EQ((*f).volume().autoMuted(), 1);
+    EXPECT_EQ(part<QSlider>((*f), "radioVolumeSlider")->value(), 0);
+    EXPECT_EQ((*f).window().actions().toggleMuteAction->text(), QStringLiteral("MUTE OFF"));
 
     // A clean title of the same station: the slider is back at once.
     title(*f, QStringLiteral("Artist - Song"));
-    EXPECT_EQ(f->muted, 0);
-    EXPECT_EQ(f->autoMuted, 0);
-    EXPECT_EQ(f->radioVolumeSlider->value(), 60);
-    EXPECT_EQ(f->toggleMuteAction->text(), QStringLiteral("MUTE ON"));
+    EXPECT_EQ((*f).volume().muted(), 0);
+    EXPECT_EQ((*f).volume().autoMuted(), 0);
+    EXPECT_EQ(part<QSlider>((*f), "radioVolumeSlider")->value(), 60);
+    EXPECT_EQ((*f).window().actions().toggleMuteAction->text(), QStringLiteral("MUTE ON"));
 
     // muted by the user: silent words change nothing, a clean title does not un-mute.
-    f->toggleMuteAction->trigger();
-    ASSERT_EQ(f->muted, 1);
+    (*f).window().actions().toggleMuteAction->trigger();
+    ASSERT_EQ((*f).volume().muted(), 1);
     title(*f, QStringLiteral("Реклама"));
     title(*f, QStringLiteral("Other - Song"));
-    EXPECT_EQ(f->muted, 1);
-    EXPECT_EQ(f->autoMuted, 0);
-    EXPECT_EQ(f->radioVolumeSlider->value(), 0);
+    EXPECT_EQ((*f).volume().muted(), 1);
+    EXPECT_EQ((*f).volume().autoMuted(), 0);
+    EXPECT_EQ(part<QSlider>((*f), "radioVolumeSlider")->value(), 0);
 }
 
 TEST_F(TitlesWiring, CopyCommandsPutTheTitleAndTheProxyTextOnTheClipboard) {
     auto f = create();
-    f->stationName = QStringLiteral("Local");
+    (*f).player().setStationName(QStringLiteral("Local"));
     title(*f, QStringLiteral("Исполнитель - Песня"));
-    f->copyTitleAction->setEnabled(true);
-    f->copyTitleAction->trigger();
+    (*f).window().actions().copyTitleAction->setEnabled(true);
+    (*f).window().actions().copyTitleAction->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Исполнитель - Песня"));
-    EXPECT_FALSE(f->copyTitleAction->isEnabled());
+    EXPECT_FALSE((*f).window().actions().copyTitleAction->isEnabled());
 
-    f->proxySummary->setText(QStringLiteral("127.0.0.1:3128 user ****"));
-    f->copyProxySettingsAction->trigger();
+    part<QLabel>((*f), "proxySummary")->setText(QStringLiteral("127.0.0.1:3128 user ****"));
+    (*f).window().actions().copyProxySettingsAction->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("127.0.0.1:3128 user ****"));
 }
 
@@ -140,12 +142,12 @@ TEST_F(TitlesWiring, CopyCommandsPutTheTitleAndTheProxyTextOnTheClipboard) {
 // waiting hand-over, and that one carries the newest title.
 TEST_F(TitlesWiring, TitlesFasterThanTheWindowLeaveOneHandOverWithTheNewest) {
     auto f = create();
-    auto link = std::make_shared<GuiLink>(f.get());
+    auto link = std::make_shared<GuiLink>(&f->player());
     int ran = 0;
     int newest = -1;
     std::thread engine([&] {
         for (int i = 0; i < 5000; ++i)
-            EXPECT_TRUE(link->postLatest([&ran, &newest, i](MainWindow&) {
+            EXPECT_TRUE(link->postLatest([&ran, &newest, i](Player&) {
                 ++ran;
                 newest = i;
             }));
@@ -154,7 +156,7 @@ TEST_F(TitlesWiring, TitlesFasterThanTheWindowLeaveOneHandOverWithTheNewest) {
     EXPECT_TRUE(spinUntil([&] { return newest == 4999; }));
     EXPECT_EQ(1, ran);
     // The slot is free again: the next title goes through as well.
-    std::thread([&] { link->postLatest([&](MainWindow&) { newest = 5000; }); }).join();
+    std::thread([&] { link->postLatest([&](Player&) { newest = 5000; }); }).join();
     EXPECT_TRUE(spinUntil([&] { return newest == 5000; }));
     link->detach();
 }

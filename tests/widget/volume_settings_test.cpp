@@ -10,9 +10,12 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "app/main_window.h"
+#include "app/application.h"
+#include "app_parts.h"
 #include "platform/codepage.h"
-#include "playback/playback.h"
+#include "platform/open_file.h"
+#include "ui/display_texts.h"
+#include "ui/hints.h"
 #include "wait.h"
 
 namespace {
@@ -34,60 +37,60 @@ protected:
     static bool spinUntil(const std::function<bool()>& cond, int ms = 3000) {
         return testsupport::spinUntil(cond, ms);
     }
-    std::unique_ptr<MainWindow> create() {
-        auto f = std::make_unique<MainWindow>(nullptr, MainWindow::Creation::FormOnly);
+    std::unique_ptr<Application> create() {
+        auto f = std::make_unique<Application>(Application::Creation::FormOnly);
         f->settingsContext.exeFolder = dir.path();
         f->settingsContext.documentsFolder = dir.path() + QStringLiteral("/Documents");
-        f->runStartupSequence();
+        (*f).start();
         return f;
     }
-    static void reRead(MainWindow& f) {
+    static void reRead(Application& f) {
         ::reloadSettings(f, f.Settings, f.settingsFileState, f.readContext());
     }
 };
 
 TEST_F(VolumeSettings, TheVolumeInForceIsWrittenAndWhileMutedTheOneBeforeTheMute) {
     auto f = create();
-    EXPECT_EQ(f->radioVolumeSlider->value(), 20);
-    f->radioVolumeSlider->setValue(63);
+    EXPECT_EQ(part<QSlider>((*f), "radioVolumeSlider")->value(), 20);
+    part<QSlider>((*f), "radioVolumeSlider")->setValue(63);
     f->writeSettings();
     EXPECT_NEAR(fileVolume(), 0.63, 0.001);
-    toggleMute(*f);  // mute
-    ASSERT_EQ(f->radioVolumeSlider->value(), 0);
+    (*f).volume().toggleMute();  // mute
+    ASSERT_EQ(part<QSlider>((*f), "radioVolumeSlider")->value(), 0);
     f->writeSettings();
     EXPECT_NEAR(fileVolume(), 0.63, 0.001);
-    toggleMute(*f);  // un-mute: the slider climbs back; the file keeps where it goes
+    (*f).volume().toggleMute();  // un-mute: the slider climbs back; the file keeps where it goes
     f->writeSettings();
     EXPECT_NEAR(fileVolume(), 0.63, 0.001);
-    ASSERT_TRUE(spinUntil([&] { return !f->fadeStep->isActive(); }));
-    EXPECT_EQ(f->radioVolumeSlider->value(), 63);
+    ASSERT_TRUE(spinUntil([&] { return !(*f).volume().fadeStep.isActive(); }));
+    EXPECT_EQ(part<QSlider>((*f), "radioVolumeSlider")->value(), 63);
     // The window's end writes it, and the next start comes back at it.
-    f->radioVolumeSlider->setValue(37);
+    part<QSlider>((*f), "radioVolumeSlider")->setValue(37);
     f.reset();
     EXPECT_NEAR(fileVolume(), 0.37, 0.001);
     f = create();
-    EXPECT_EQ(f->radioVolumeSlider->value(), 37);
+    EXPECT_EQ(part<QSlider>((*f), "radioVolumeSlider")->value(), 37);
 }
 
 TEST_F(VolumeSettings, AReReadDuringPlayKeepsTheSliderTheMuteAndTheAutoMute) {
     auto f = create();
-    f->radioVolumeSlider->setValue(55);
-    f->nothingPlayedYetFlag = false;  // a station has been started
+    part<QSlider>((*f), "radioVolumeSlider")->setValue(55);
+    (*f).player().markSomethingPlayed();  // a station has been started
     reRead(*f);
-    EXPECT_EQ(f->radioVolumeSlider->value(), 55);
-    EXPECT_FLOAT_EQ(f->radioVolume.load(), 0.55f);
+    EXPECT_EQ(part<QSlider>((*f), "radioVolumeSlider")->value(), 55);
+    EXPECT_FLOAT_EQ((*f).volume().radioVolume(), 0.55f);
     EXPECT_NEAR(fileVolume(), 0.55, 0.001);
 
     // muted by the advertisement watch: still muted after Ctrl+U.
-    f->autoMuted = 1;
-    toggleMute(*f);
-    ASSERT_EQ(f->muted, 1);
-    ASSERT_EQ(f->radioVolumeSlider->value(), 0);
+    (*f).volume().setAutoMuted(true);
+    (*f).volume().toggleMute();
+    ASSERT_EQ((*f).volume().muted(), 1);
+    ASSERT_EQ(part<QSlider>((*f), "radioVolumeSlider")->value(), 0);
     reRead(*f);
-    EXPECT_EQ(f->radioVolumeSlider->value(), 0);
-    EXPECT_EQ(f->muted, 1);
-    EXPECT_EQ(f->autoMuted, 1);
-    EXPECT_FLOAT_EQ(pb(*f).SavedVolume, 0.55f);
+    EXPECT_EQ(part<QSlider>((*f), "radioVolumeSlider")->value(), 0);
+    EXPECT_EQ((*f).volume().muted(), 1);
+    EXPECT_EQ((*f).volume().autoMuted(), 1);
+    EXPECT_FLOAT_EQ((*f).volume().savedVolume(), 0.55f);
     EXPECT_NEAR(fileVolume(), 0.55, 0.001);
 }
 
