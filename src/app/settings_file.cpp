@@ -319,136 +319,122 @@ bool writeSettings(SettingsHost& host, TSettings& settings, SettingsState& state
     return writeSettings(host, settings, state, ctx, nullptr);
 }
 
-void readSettings(SettingsHost& host, TSettings& s, SettingsState& state, const ReadContext& ctx) {
-    bool firstPass = true;
-    for (;;) {
-        // 1. A folder pass.
-        int scratchPreLoading = 50;
-        const QString productPrefix = ctx.ProductName.left(10);
-        const QString folder = dataFolder(s, ctx);
-        QString error;
-        // 2. The data folder, last level only.
-        if (!ensureDataFolder(folder, ctx, &error)) throw SettingsIoError(error);
-        const QString path = folder + kSettingsName;
-        // 3. No file yet: it is created from the current values.
-        if (!QFileInfo::exists(path)) {
-            host.moveToScreenCentre();
-            if (!writeSettings(host, s, state, ctx, &error)) throw SettingsIoError(error);
-            break;
-        }
-        // 4.-6. Read the 30 lines.
-        keepPrivate(path, kPrivateFile);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) throw SettingsIoError(file.errorString());
-        const QList<QByteArray> raw = readLines(file, &error);
-        file.close();
-        if (!error.isEmpty()) throw SettingsIoError(error);
-        const auto rawLine = [&](int n) { return n <= raw.size() ? raw[n - 1] : QByteArray(); };
-        const auto line = [&](int n) { return codepage::fromAnsi(rawLine(n)); };
+namespace {
 
-        readKeyInt(line(1), QStringLiteral("Left="), 5, s.Left, 0);
-        readKeyInt(line(2), QStringLiteral("Top="), 5, s.Top, 0);
-        host.moveWindow(s.Left, s.Top);
-        readKeyInt(line(3), QStringLiteral("SpecType="), 2, s.SpecType, 1);
-        if (s.SpecType < 1 || s.SpecType > 18) s.SpecType = 1;
-        if (host.nothingPlayedYet()) {
-            if (!readVolume(keyValue(line(4), QStringLiteral("Volume=")).left(6), s.Volume))
-                s.Volume = 0.2f;
-        }
-        readKeyInt(line(5), QStringLiteral("RandInfo="), 1, s.RandInfo, 1);
-        if (s.RandInfo < 0 || s.RandInfo > (isSevenOrTen(ctx) ? 4 : 3)) s.RandInfo = 1;
-        readKeyInt(line(6), QStringLiteral("TopMost="), 1, s.TopMost, 0);
-        if (s.TopMost < 0 || s.TopMost > 1) s.TopMost = 0;
-        s.AdressProxy = keyValue(line(7), QStringLiteral("AdressProxy=")).left(15);
-        s.PortProxy = keyValue(line(8), QStringLiteral("PortProxy=")).left(5);
-        s.LoginProxy = keyValue(line(9), QStringLiteral("LoginProxy=")).left(255);
-        readKeyInt(line(10), QStringLiteral("UseProxy="), 1, s.UseProxy, 0);
-        if (s.AdressProxy.isEmpty() && s.PortProxy.isEmpty() && s.LoginProxy.isEmpty() &&
-            s.PasswordProxy.isEmpty())
-            s.UseProxy = 0;
-        {
-            const QByteArray pw = rawLine(11).left(255);
-            const QByteArray key("PasswordProxy=");
-            state.PasswordProxyStored = (pw.startsWith(key) ? pw.mid(key.size()) : pw).left(255);
-            s.PasswordProxy = decodeStoredPassword(host, state.PasswordProxyStored);
-        }
-        readKeyInt(line(12), QStringLiteral("SaveHistoryCheck="), 1, s.SaveHistoryCheck, 0);
-        readFixedInt(line(13), 9, 4, s.FadeOut, 1500);
-        if (s.FadeOut < 1) s.FadeOut = 1;
-        readFixedInt(line(14), 8, 4, s.FadeIn, 4000);
-        if (s.FadeIn < 1) s.FadeIn = 1;
-        s.MyString = keyValue(line(15), QStringLiteral("MyString=")).left(19);
-        readKeyInt(line(16), QStringLiteral("AutoRun="), 1, s.AutoRun, 0);
-        readKeyInt(line(17), QStringLiteral("HideStart="), 1, s.HideStart, 0);
-        readKeyInt(line(18), QStringLiteral("AutoRunStation="), 1, s.AutoRunStation, 0);
-        readKeyInt(line(19), QStringLiteral("AutoPlayStation="), 2, s.AutoPlayStation, 0);
-        readFixedInt(line(20), 24, 2, s.LengthNameStationOnBtn, 9);
-        readFixedInt(line(21), 15, 1, s.LevenIndexMax, 5);
-        readFixedInt(line(22), 13, 1, s.TypeCompare, 0);
-        readFixedInt(line(23), 16, 1, s.TypeOpenDialog, defaultTypeOpenDialog(ctx));
-        readFixedInt(line(24), 13, 2, s.BackUpCount, 10);
-        {
-            QString pre = fixedValue(line(25), 12, 2);
-            pre.remove(QLatin1Char(' '));
-            int v = 0;
-            if (toInt(pre, v)) scratchPreLoading = v;
-        }
-        readFixedInt(line(26), 14, 1, s.SystemSounds, 1);
-        {
-            int v = 0;
-            if (toInt(fixedValue(line(27), 10, 1), v)) {
-                // The portable switch lives only in the file beside the binary: in the
-                // second pass anything but 0 reads as 0.
-                s.Portable = firstPass ? v : 0;
-            }
-        }
-        readFixedInt(line(28), 8, 1, s.Window, 0);
-        {
-            const QString key = QStringLiteral("RestartLostSignal=");
-            if (line(29).startsWith(key)) readKeyInt(line(29), key, 1, s.RestartLostSignal, 0);
-        }
-        {
-            const QString key = QStringLiteral("fft=");
-            if (line(30).startsWith(key)) readKeyInt(line(30), key, 1, s.fft, 1);
-        }
+// The values of lines 1..30 into the record; the window is moved at once. The pre-buffer
+// share is only kept in preLoading (it is normalised later).
+void readValues(SettingsHost& host, TSettings& s, SettingsState& state, const ReadContext& ctx,
+                const QList<QByteArray>& raw, bool firstPass, int& scratchPreLoading) {
+    const auto rawLine = [&](int n) { return n <= raw.size() ? raw[n - 1] : QByteArray(); };
+    const auto line = [&](int n) { return codepage::fromAnsi(rawLine(n)); };
 
-        // 7. Normalisation, in this order.
-        if (s.fft < 0 || s.fft > 3) s.fft = 1;
-        host.checkFftItem(s.fft);
-        if (s.RestartLostSignal > 1) s.RestartLostSignal = 1;
-        if (s.RestartLostSignal == 1) host.setRestartOnSignalLoss(true);
-        if (s.Portable < 0 || s.Portable > 1) s.Portable = 1;
-        if (s.Portable == 0 && firstPass) {
-            state.FolderSwitched = true;
-            firstPass = false;
-            continue;  // second pass in the Documents folder
-        }
-        if (s.Window > 1) s.Window = 0;
-        if (s.SystemSounds < 0 || s.SystemSounds > 1) s.SystemSounds = 1;
-        s.PreLoading = scratchPreLoading < 0 ? 0 : scratchPreLoading;
-        s.BackUpCount = std::clamp(s.BackUpCount, 2, 20);
-        s.LengthNameStationOnBtn = std::clamp(s.LengthNameStationOnBtn, 1, 15);
-        if (s.LevenIndexMax > 9) s.LevenIndexMax = 9;
-        for (int* f : {&s.AutoRun, &s.HideStart, &s.AutoRunStation})
-            if (*f < 0 || *f > 1) *f = 0;
-        if (s.TypeCompare > 2) s.TypeCompare = 2;
-        if (s.TypeOpenDialog > 1) s.TypeOpenDialog = defaultTypeOpenDialog(ctx);
-        if (s.AutoRunStation == 1)
-            host.setPlayAtStartupAction(true, QStringLiteral("Станция вкл."),
-                                        QStringLiteral("При автозагрузке включится радиостанция"));
-        else
-            host.setPlayAtStartupAction(
-                false, QStringLiteral("Станция выкл."),
-                QStringLiteral("При автозагрузке радиостанция не включится"));
-        if (s.AutoPlayStation < 0 || s.AutoPlayStation > 19) s.AutoRunStation = 0;
-        if (s.MyString.isEmpty() || s.MyString.startsWith(productPrefix))
-            s.MyString = defaultMyString(ctx);
-        if (s.MyString.size() < 19) s.MyString = s.MyString.leftJustified(19, QLatin1Char(' '));
-        if (s.RandInfo == 2) host.setSpectrumCaption(s.MyString);
-        break;
+    readKeyInt(line(1), QStringLiteral("Left="), 5, s.Left, 0);
+    readKeyInt(line(2), QStringLiteral("Top="), 5, s.Top, 0);
+    host.moveWindow(s.Left, s.Top);
+    readKeyInt(line(3), QStringLiteral("SpecType="), 2, s.SpecType, 1);
+    if (s.SpecType < 1 || s.SpecType > 18) s.SpecType = 1;
+    if (host.nothingPlayedYet()) {
+        if (!readVolume(keyValue(line(4), QStringLiteral("Volume=")).left(6), s.Volume))
+            s.Volume = 0.2f;
     }
+    readKeyInt(line(5), QStringLiteral("RandInfo="), 1, s.RandInfo, 1);
+    if (s.RandInfo < 0 || s.RandInfo > (isSevenOrTen(ctx) ? 4 : 3)) s.RandInfo = 1;
+    readKeyInt(line(6), QStringLiteral("TopMost="), 1, s.TopMost, 0);
+    if (s.TopMost < 0 || s.TopMost > 1) s.TopMost = 0;
+    s.AdressProxy = keyValue(line(7), QStringLiteral("AdressProxy=")).left(15);
+    s.PortProxy = keyValue(line(8), QStringLiteral("PortProxy=")).left(5);
+    s.LoginProxy = keyValue(line(9), QStringLiteral("LoginProxy=")).left(255);
+    readKeyInt(line(10), QStringLiteral("UseProxy="), 1, s.UseProxy, 0);
+    if (s.AdressProxy.isEmpty() && s.PortProxy.isEmpty() && s.LoginProxy.isEmpty() &&
+        s.PasswordProxy.isEmpty())
+        s.UseProxy = 0;
+    {
+        const QByteArray pw = rawLine(11).left(255);
+        const QByteArray key("PasswordProxy=");
+        state.PasswordProxyStored = (pw.startsWith(key) ? pw.mid(key.size()) : pw).left(255);
+        s.PasswordProxy = decodeStoredPassword(host, state.PasswordProxyStored);
+    }
+    readKeyInt(line(12), QStringLiteral("SaveHistoryCheck="), 1, s.SaveHistoryCheck, 0);
+    readFixedInt(line(13), 9, 4, s.FadeOut, 1500);
+    if (s.FadeOut < 1) s.FadeOut = 1;
+    readFixedInt(line(14), 8, 4, s.FadeIn, 4000);
+    if (s.FadeIn < 1) s.FadeIn = 1;
+    s.MyString = keyValue(line(15), QStringLiteral("MyString=")).left(19);
+    readKeyInt(line(16), QStringLiteral("AutoRun="), 1, s.AutoRun, 0);
+    readKeyInt(line(17), QStringLiteral("HideStart="), 1, s.HideStart, 0);
+    readKeyInt(line(18), QStringLiteral("AutoRunStation="), 1, s.AutoRunStation, 0);
+    readKeyInt(line(19), QStringLiteral("AutoPlayStation="), 2, s.AutoPlayStation, 0);
+    readFixedInt(line(20), 24, 2, s.LengthNameStationOnBtn, 9);
+    readFixedInt(line(21), 15, 1, s.LevenIndexMax, 5);
+    readFixedInt(line(22), 13, 1, s.TypeCompare, 0);
+    readFixedInt(line(23), 16, 1, s.TypeOpenDialog, defaultTypeOpenDialog(ctx));
+    readFixedInt(line(24), 13, 2, s.BackUpCount, 10);
+    {
+        QString pre = fixedValue(line(25), 12, 2);
+        pre.remove(QLatin1Char(' '));
+        int v = 0;
+        if (toInt(pre, v)) scratchPreLoading = v;
+    }
+    readFixedInt(line(26), 14, 1, s.SystemSounds, 1);
+    {
+        int v = 0;
+        if (toInt(fixedValue(line(27), 10, 1), v)) {
+            // The portable switch lives only in the file beside the binary: in the
+            // second pass anything but 0 reads as 0.
+            s.Portable = firstPass ? v : 0;
+        }
+    }
+    readFixedInt(line(28), 8, 1, s.Window, 0);
+    {
+        const QString key = QStringLiteral("RestartLostSignal=");
+        if (line(29).startsWith(key)) readKeyInt(line(29), key, 1, s.RestartLostSignal, 0);
+    }
+    {
+        const QString key = QStringLiteral("fft=");
+        if (line(30).startsWith(key)) readKeyInt(line(30), key, 1, s.fft, 1);
+    }
+}
 
-    // 8. Final steps.
+// Normalises what was read, in this order, and shows the settings that menu items mirror.
+// False when the file asks for the Documents folder: the caller reads again from there.
+bool normalise(SettingsHost& host, TSettings& s, SettingsState& state, const ReadContext& ctx,
+               bool firstPass, int scratchPreLoading) {
+    const QString productPrefix = ctx.ProductName.left(10);
+    if (s.fft < 0 || s.fft > 3) s.fft = 1;
+    host.checkFftItem(s.fft);
+    if (s.RestartLostSignal > 1) s.RestartLostSignal = 1;
+    if (s.RestartLostSignal == 1) host.setRestartOnSignalLoss(true);
+    if (s.Portable < 0 || s.Portable > 1) s.Portable = 1;
+    if (s.Portable == 0 && firstPass) {
+        state.FolderSwitched = true;
+        return false;  // a second pass in the Documents folder
+    }
+    if (s.Window > 1) s.Window = 0;
+    if (s.SystemSounds < 0 || s.SystemSounds > 1) s.SystemSounds = 1;
+    s.PreLoading = scratchPreLoading < 0 ? 0 : scratchPreLoading;
+    s.BackUpCount = std::clamp(s.BackUpCount, 2, 20);
+    s.LengthNameStationOnBtn = std::clamp(s.LengthNameStationOnBtn, 1, 15);
+    if (s.LevenIndexMax > 9) s.LevenIndexMax = 9;
+    for (int* f : {&s.AutoRun, &s.HideStart, &s.AutoRunStation})
+        if (*f < 0 || *f > 1) *f = 0;
+    if (s.TypeCompare > 2) s.TypeCompare = 2;
+    if (s.TypeOpenDialog > 1) s.TypeOpenDialog = defaultTypeOpenDialog(ctx);
+    if (s.AutoRunStation == 1)
+        host.setPlayAtStartupAction(true, QStringLiteral("Станция вкл."),
+                                    QStringLiteral("При автозагрузке включится радиостанция"));
+    else
+        host.setPlayAtStartupAction(false, QStringLiteral("Станция выкл."),
+                                    QStringLiteral("При автозагрузке радиостанция не включится"));
+    if (s.AutoPlayStation < 0 || s.AutoPlayStation > 19) s.AutoRunStation = 0;
+    if (s.MyString.isEmpty() || s.MyString.startsWith(productPrefix))
+        s.MyString = defaultMyString(ctx);
+    if (s.MyString.size() < 19) s.MyString = s.MyString.leftJustified(19, QLatin1Char(' '));
+    if (s.RandInfo == 2) host.setSpectrumCaption(s.MyString);
+    return true;
+}
+
+// The window, its sliders and the word lists follow the settings; the file is written back.
+void applySettings(SettingsHost& host, TSettings& s, SettingsState& state, const ReadContext& ctx) {
     host.applyAlwaysOnTop();
     host.setOuterHeight(s.Window == 0 ? 308 : 138);
     // The slider follows the file only until a station has played; afterwards moving it
@@ -471,6 +457,34 @@ void readSettings(SettingsHost& host, TSettings& s, SettingsState& state, const 
         host.setBufferSlider(-100);
     }
     host.updateBufferHint();
+}
+
+}  // namespace
+
+void readSettings(SettingsHost& host, TSettings& s, SettingsState& state, const ReadContext& ctx) {
+    for (bool firstPass = true;; firstPass = false) {
+        const QString folder = dataFolder(s, ctx);
+        QString error;
+        // The data folder, last level only.
+        if (!ensureDataFolder(folder, ctx, &error)) throw SettingsIoError(error);
+        const QString path = folder + kSettingsName;
+        // No file yet: it is created from the current values.
+        if (!QFileInfo::exists(path)) {
+            host.moveToScreenCentre();
+            if (!writeSettings(host, s, state, ctx, &error)) throw SettingsIoError(error);
+            break;
+        }
+        keepPrivate(path, kPrivateFile);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) throw SettingsIoError(file.errorString());
+        const QList<QByteArray> raw = readLines(file, &error);
+        file.close();
+        if (!error.isEmpty()) throw SettingsIoError(error);
+        int scratchPreLoading = 50;
+        readValues(host, s, state, ctx, raw, firstPass, scratchPreLoading);
+        if (normalise(host, s, state, ctx, firstPass, scratchPreLoading)) break;
+    }
+    applySettings(host, s, state, ctx);
 }
 
 void reloadSettings(SettingsHost& host, TSettings& s, SettingsState& state,

@@ -67,116 +67,144 @@ struct CountRunning {
     ~CountRunning() { --g_workersRunning; }
 };
 
-void ConnectWorker(std::shared_ptr<GuiLink> link, QByteArray url, quint64 generation) {
-    const CountRunning running;
-    auto tell = [&link](auto&& work) { return link->call(work); };
-    auto outputClosed = [&] { return link->outputGeneration.load() != generation; };
-    void* const user = link.get();
+// One attempt's hand-over: tell() runs work on the GUI thread and waits for it; false when
+// the player has gone (the worker then simply ends).
+struct Attempt {
+    std::shared_ptr<GuiLink> link;
+    quint64 generation;
+    template <class F>
+    bool tell(F&& work) const {
+        return link->call(std::forward<F>(work));
+    }
+    bool outputClosed() const { return link->outputGeneration.load() != generation; }
+    void* user() const { return link.get(); }
+};
 
+// Frees the current stream and opens the new one, FLAC first, then any format; tells the
+// player how it went. 0 when there is nothing to play (or no one to play it to).
+HSTREAM openStream(const Attempt& at, const QByteArray& url) {
     // The kind is "flac" until known; the current stream goes.
     HSTREAM old = 0;
-    if (!link->with([&](Player& p) {
+    if (!at.link->with([&](Player& p) {
             p.setStreamKind(QStringLiteral("flac"));
             old = p.stream();
         }))
-        return;
+        return 0;
     BASS_StreamFree(old);
-    if (!tell([](Player& p) { emit p.connecting(); })) return;
+    if (!at.tell([](Player& p) { emit p.connecting(); })) return 0;
 
-    // FLAC first, then any format.
     const DWORD flags = BASS_STREAM_STATUS | BASS_STREAM_BLOCK | BASS_STREAM_AUTOFREE;
-    HSTREAM h = BASS_FLAC_StreamCreateURL(url.constData(), 0, flags, onDownloadStatus, user);
+    HSTREAM h = BASS_FLAC_StreamCreateURL(url.constData(), 0, flags, onDownloadStatus, at.user());
     const bool flac = h != 0;
     int error = 0;
-    if (!h && !outputClosed()) {
-        h = BASS_StreamCreateURL(url.constData(), 0, flags, onDownloadStatus, user);
+    if (!h && !at.outputClosed()) {
+        h = BASS_StreamCreateURL(url.constData(), 0, flags, onDownloadStatus, at.user());
         if (!h) error = BASS_ErrorGetCode();
     } else if (!h) {
         error = BASS_ErrorGetCode();
     }
-    if (outputClosed()) {
+    if (at.outputClosed()) {
         // The output was released while the stream was opening (which aborted the open):
         // nothing to play and nothing to report; the buttons are free again.
         if (h) BASS_StreamFree(h);
-        link->call([](Player& p) {
+        at.tell([](Player& p) {
             p.setConnecting(false);
             traceDisplay("Aborted", QString());
             emit p.connectionAborted();
         });
-        return;
+        return 0;
     }
-    if (!link->with([&](Player& p) {
+    if (!at.link->with([&](Player& p) {
             p.setStream(h);
             if (!flac) p.setStreamKind(QStringLiteral("mp3"));
         })) {
         if (h) BASS_StreamFree(h);
-        return;
+        return 0;
     }
     // The reconnection of an encoding switch is over; the status line is shown.
-    link->EncodingReconnect = 0;
-    if (!tell([](Player& p) { p.refreshStatus(true); })) return;
-    if (!h) {
-        tell([error](Player& p) { emit p.connectionFailed(error); });
-        return;
-    }
+    at.link->EncodingReconnect = 0;
+    if (!at.tell([](Player& p) { p.refreshStatus(true); })) return 0;
+    if (!h) at.tell([error](Player& p) { emit p.connectionFailed(error); });
+    return h;
+}
 
-    // Buffering: until more than the configured share is buffered.
+enum class Buffering { Complete, Incomplete, Gone };
+
+// Waits until more than the configured share of the network buffer is filled, telling the
+// player the level as it grows.
+Buffering bufferUntilReady(const Attempt& at, HSTREAM h) {
     QWORD progress = 0;
-    bool complete = false;
     for (;;) {
         const QWORD end = BASS_StreamGetFilePosition(h, BASS_FILEPOS_END);
-        if (end == kFailed) break;
+        if (end == kFailed) return Buffering::Incomplete;
         const QWORD buffered = BASS_StreamGetFilePosition(h, BASS_FILEPOS_BUFFER);
         // An end position of 0 (or an unreadable level) counts as nothing buffered yet.
         const QWORD q =
             (end == 0 || buffered == kFailed) ? 0 : qMin<QWORD>(buffered * 100 / end, 100);
         if (q > progress) progress = q;
         unsigned share = 0;
-        if (!tell([&](Player& p) {
+        if (!at.tell([&](Player& p) {
                 emit p.bufferingProgress(static_cast<int>(progress));
                 share = static_cast<unsigned>(p.preBufferShare());
             }))
-            return;
-        if (progress > share) {
-            complete = true;
-            break;
-        }
-        if (BASS_StreamGetFilePosition(h, BASS_FILEPOS_CONNECTED) == 0) break;
+            return Buffering::Gone;
+        if (progress > share) return Buffering::Complete;
+        if (BASS_StreamGetFilePosition(h, BASS_FILEPOS_CONNECTED) == 0)
+            return Buffering::Incomplete;
         // A short pause keeps the poll from flooding the window.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    // Buffering complete: the station's name and the playing look; play time from now.
-    if (complete) {
-        if (!tell([](Player& p) {
+}
+
+// The station's names from the headers ("icy-name:", case-sensitive), in header order.
+bool announceStationNames(const Attempt& at, HSTREAM h) {
+    std::optional<std::string> tags = tembrolaChannelTags(h, BASS_TAG_ICY);
+    if (!tags) tags = tembrolaChannelTags(h, BASS_TAG_HTTP);
+    for (const QByteArray& line : tagLines(tags ? tags->c_str() : nullptr)) {
+        if (!line.startsWith("icy-name:")) continue;
+        if (!at.tell([name = line.mid(9)](Player& p) { emit p.stationNameReceived(name); }))
+            return false;
+    }
+    return true;
+}
+
+// Slides up to the radio volume and plays; the bitrate check runs from now on and the
+// buttons are free again.
+void startPlaying(const Attempt& at, HSTREAM h) {
+    float volume = 0.0f;
+    at.link->with([&](Player& p) { volume = p.volume(); });
+    BASS_ChannelSlideAttribute(h, BASS_ATTRIB_VOL, volume, 300);
+    BASS_ChannelPlay(h, 0);
+    at.tell([](Player& p) {
+        p.bitrateCheck.start();
+        p.setConnecting(false);
+        p.endEncodingSwitches();
+        emit p.connectionFinished();
+    });
+}
+
+void ConnectWorker(std::shared_ptr<GuiLink> link, QByteArray url, quint64 generation) {
+    const CountRunning running;
+    const Attempt at{std::move(link), generation};
+    const HSTREAM h = openStream(at, url);
+    if (!h) return;
+    const Buffering buffering = bufferUntilReady(at, h);
+    if (buffering == Buffering::Gone) return;
+    if (buffering == Buffering::Complete) {
+        // The station's name and the playing look; the play time runs from now.
+        if (!at.tell([](Player& p) {
                 p.playTimeTick.start();
                 emit p.bufferingComplete();
             }))
             return;
         BASS_ChannelSetAttribute(h, BASS_ATTRIB_VOL, 0.0f);
     }
-    // Station names from the headers ("icy-name:", case-sensitive), in header order.
-    std::optional<std::string> tags = tembrolaChannelTags(h, BASS_TAG_ICY);
-    if (!tags) tags = tembrolaChannelTags(h, BASS_TAG_HTTP);
-    for (const QByteArray& line : tagLines(tags ? tags->c_str() : nullptr)) {
-        if (!line.startsWith("icy-name:")) continue;
-        if (!tell([name = line.mid(9)](Player& p) { emit p.stationNameReceived(name); })) return;
-    }
+    if (!announceStationNames(at, h)) return;
     // The first title, then every metadata change.
-    readStreamTitle(link, true);
-    BASS_ChannelSetSync(h, BASS_SYNC_META, 0, onMetadataChanged, user);
-    if (!tell([](Player& p) { emit p.streamReady(); })) return;
-    // Slide up to the radio volume and play.
-    float volume = 0.0f;
-    link->with([&](Player& p) { volume = p.volume(); });
-    BASS_ChannelSlideAttribute(h, BASS_ATTRIB_VOL, volume, 300);
-    BASS_ChannelPlay(h, 0);
-    // The bitrate check runs; the buttons are free again.
-    link->call([](Player& p) {
-        p.bitrateCheck.start();
-        p.setConnecting(false);
-        p.endEncodingSwitches();
-        emit p.connectionFinished();
-    });
+    readStreamTitle(at.link, true);
+    BASS_ChannelSetSync(h, BASS_SYNC_META, 0, onMetadataChanged, at.user());
+    if (!at.tell([](Player& p) { emit p.streamReady(); })) return;
+    startPlaying(at, h);
 }
 }  // namespace
 

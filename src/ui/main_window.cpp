@@ -66,7 +66,8 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
     buildVolumeArea();
     buildStatusLine();
     buildProxyPanel();
-    buildMenus();
+    buildMainMenu();
+    buildContextMenus();
     watchControls();
 }
 
@@ -369,9 +370,9 @@ void MainWindow::setCopyTitleEnabled(bool on) {
 }
 
 void MainWindow::showEncoding(bool station, bool ansi) {
-    setMenuImage(station ? actions_.switchStationEncodingAction
-                         : actions_.switchTitleEncodingAction,
-                 ansi ? 1 : 0);
+    setMenuImage(
+        station ? actions_.switchStationEncodingAction : actions_.switchTitleEncodingAction,
+        ansi ? 1 : 0);
 }
 
 void MainWindow::popupMainMenu(const QPoint& globalPos) {
@@ -428,16 +429,15 @@ void MainWindow::watchControls() {
         connect(b, &QToolButton::clicked, this, [this, i] { emit stationButtonClicked(i); });
     }
     volume_.radioVolumeSlider->setMaximum(100);
-    connect(volume_.radioVolumeSlider, &QSlider::valueChanged, this,
-            &MainWindow::radioVolumeMoved);
+    connect(volume_.radioVolumeSlider, &QSlider::valueChanged, this, &MainWindow::radioVolumeMoved);
     connect(volume_.systemVolumeSlider, &QSlider::valueChanged, this,
             &MainWindow::systemVolumeMoved);
     connect(stations_.bufferSlider, &QSlider::valueChanged, this, &MainWindow::bufferMoved);
-    for (QWidget* c : {static_cast<QWidget*>(volume_.muteButton),
-                       static_cast<QWidget*>(volume_.radioVolumeNumber),
-                       static_cast<QWidget*>(volume_.systemVolumeNumber),
-                       static_cast<QWidget*>(titles_.titleText),
-                       static_cast<QWidget*>(titles_.stationText)}) {
+    for (QWidget* c :
+         {static_cast<QWidget*>(volume_.muteButton),
+          static_cast<QWidget*>(volume_.radioVolumeNumber),
+          static_cast<QWidget*>(volume_.systemVolumeNumber),
+          static_cast<QWidget*>(titles_.titleText), static_cast<QWidget*>(titles_.stationText)}) {
         c->setMouseTracking(true);
         c->installEventFilter(this);
     }
@@ -447,9 +447,9 @@ void MainWindow::watchControls() {
         c->installEventFilter(this);
 
     titles::InstallFavouriteButtonBehaviour(
-        titles_.favouriteButton, {pictures_.addFavouriteIcons, menus_.mainMenu,
-                                  [this] { bringToFrontUnfocused(); },
-                                  [this] { setCopyTitleEnabled(false); }});
+        titles_.favouriteButton,
+        {pictures_.addFavouriteIcons, menus_.mainMenu, [this] { bringToFrontUnfocused(); },
+         [this] { setCopyTitleEnabled(false); }});
     connect(titles_.favouriteButton, &QPushButton::clicked, this, &MainWindow::favouriteClicked);
 }
 

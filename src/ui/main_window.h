@@ -39,8 +39,7 @@ public:
                 *hideOrShowAction = nullptr, *openProxySettingsAction = nullptr,
                 *toggleAutostartAction = nullptr, *startHiddenAction = nullptr,
                 *playAtStartupAction = nullptr, *powerOffAtTimerEndAction = nullptr,
-                *setSpectrumQualityHighAction = nullptr,
-                *setSpectrumQualityNormalAction = nullptr,
+                *setSpectrumQualityHighAction = nullptr, *setSpectrumQualityNormalAction = nullptr,
                 *setSpectrumQualityMediumAction = nullptr, *setSpectrumQualityLowAction = nullptr,
                 *restartOnSignalLossAction = nullptr, *openManualAction = nullptr,
                 *openHomePageAction = nullptr, *downloadUpdateAction = nullptr,
@@ -173,7 +172,13 @@ private:
     void buildVolumeArea();
     void buildStatusLine();
     void buildProxyPanel();
-    void buildMenus();
+    void buildMainMenu();
+    void buildContextMenus();
+    QAction* addItem(QMenu* menu, const char* name, const QString& caption,
+                     const QString& hint = {}, const QKeySequence& keys = {}, int image = -1);
+    void addSeparator(QMenu* menu, const char* name);
+    QMenu* addSubmenu(QMenu* parent, const char* menuName, const QString& caption,
+                      const QString& hint = {}, const QKeySequence& keys = {});
     void watchControls();  // the mouse behaviour of buttons, numbers and title areas
 
     bool stationEvent(QToolButton* button, int index, QEvent* event);
@@ -186,8 +191,8 @@ private:
         // The full view, the proxy panel over its top and the status and hint line.
         QFrame *mainPanel = nullptr, *proxyPanel = nullptr, *statusLine = nullptr;
         QLabel* statusLineText = nullptr;
-        QGroupBox *stationGroup = nullptr, *titleViewGroup = nullptr,
-                  *spectrumViewGroup = nullptr, *proxyGroup = nullptr;
+        QGroupBox *stationGroup = nullptr, *titleViewGroup = nullptr, *spectrumViewGroup = nullptr,
+                  *proxyGroup = nullptr;
     } areas_;
     struct StationArea {
         std::array<QToolButton*, 20> buttons{};
@@ -215,10 +220,9 @@ private:
     struct ProxyPanel {
         QCheckBox* useProxyCheck = nullptr;
         QLabel *useProxyLabel = nullptr, *proxySummary = nullptr, *proxyAddressLabel = nullptr,
-               *proxyPortLabel = nullptr, *proxyLoginLabel = nullptr,
-               *proxyPasswordLabel = nullptr;
-        QLineEdit *proxyAddressEdit = nullptr, *proxyPortEdit = nullptr,
-                  *proxyLoginEdit = nullptr, *proxyPasswordEdit = nullptr;
+               *proxyPortLabel = nullptr, *proxyLoginLabel = nullptr, *proxyPasswordLabel = nullptr;
+        QLineEdit *proxyAddressEdit = nullptr, *proxyPortEdit = nullptr, *proxyLoginEdit = nullptr,
+                  *proxyPasswordEdit = nullptr;
         QPushButton *saveProxyButton = nullptr, *cancelProxyButton = nullptr;
     } proxy_;
     struct Menus {

@@ -95,7 +95,7 @@ void MainWindow::buildStationArea() {
 
     // Station group: twenty station buttons in four rows of five, and the buffer slider.
     areas_.stationGroup = place(new QGroupBox(QStringLiteral("  Радиостанции  "), areas_.mainPanel),
-                         "stationGroup", 7, 2, 280, 105);
+                                "stationGroup", 7, 2, 280, 105);
     static const char* const kCaptions[20] = {
         "NRJ",     "DFM",     "Маруся",  "SPDeep", "URLBox",   "МАРТ",   "Nostalgie",
         "Maximum", "Шансон",  "Русское", "Медляк", "DISCO",    "Наше",   "Record",
@@ -121,8 +121,8 @@ void MainWindow::buildStationArea() {
         stations_.buttons[i]->setToolButtonStyle(Qt::ToolButtonIconOnly);
         stations_.buttons[i]->setIcon(pictures_.stationLogos.value(i == 14 ? 0 : 2));
     }
-    stations_.bufferSlider = place(new ClickToPositionSlider(Qt::Vertical, areas_.stationGroup), "bufferSlider", 262,
-                         9, 15, 94);
+    stations_.bufferSlider = place(new ClickToPositionSlider(Qt::Vertical, areas_.stationGroup),
+                                   "bufferSlider", 262, 9, 15, 94);
     stations_.bufferSlider->setRange(-100, 0);
     // The values grow downwards: the top end (-100) is the biggest pre-buffer, so up means
     // more buffer.
@@ -135,16 +135,21 @@ void MainWindow::buildStationArea() {
 
 // The sleep timer: power-off picture, slider, switch.
 void MainWindow::buildSleepTimerArea() {
-    sleepTimer_.powerOffSwitch = place(new QLabel(areas_.mainPanel), "powerOffSwitch", 8, 111, 11, 11);
+    sleepTimer_.powerOffSwitch =
+        place(new QLabel(areas_.mainPanel), "powerOffSwitch", 8, 111, 11, 11);
     sleepTimer_.powerOffSwitch->setPixmap(pictures_.powerOffSwitchPictures.value(0).pixmap(11, 11));
-    setHint(sleepTimer_.powerOffSwitch, QStringLiteral("Выключать ПК (доступна, когда таймер включен)"));
-    sleepTimer_.sleepTimerSlider = place(new ClickToPositionSlider(Qt::Horizontal, areas_.mainPanel),
-                             "sleepTimerSlider", 22, 109, 228, 15);
+    setHint(sleepTimer_.powerOffSwitch,
+            QStringLiteral("Выключать ПК (доступна, когда таймер включен)"));
+    sleepTimer_.sleepTimerSlider =
+        place(new ClickToPositionSlider(Qt::Horizontal, areas_.mainPanel), "sleepTimerSlider", 22,
+              109, 228, 15);
     sleepTimer_.sleepTimerSlider->setRange(0, 420);
     sleepTimer_.sleepTimerSlider->setPageStep(0);
     sleepTimer_.sleepTimerSlider->setFocusPolicy(Qt::NoFocus);
-    setHint(sleepTimer_.sleepTimerSlider, QStringLiteral("Настройка таймера сна от 1 мин. до 7 часов"));
-    sleepTimer_.sleepTimerButton = place(new QToolButton(areas_.mainPanel), "sleepTimerButton", 252, 109, 34, 14);
+    setHint(sleepTimer_.sleepTimerSlider,
+            QStringLiteral("Настройка таймера сна от 1 мин. до 7 часов"));
+    sleepTimer_.sleepTimerButton =
+        place(new QToolButton(areas_.mainPanel), "sleepTimerButton", 252, 109, 34, 14);
     sleepTimer_.sleepTimerButton->setCheckable(true);
     sleepTimer_.sleepTimerButton->setAutoRaise(true);
     sleepTimer_.sleepTimerButton->setFocusPolicy(Qt::NoFocus);
@@ -157,12 +162,15 @@ void MainWindow::buildSleepTimerArea() {
 
 // The title view (hidden at start): station and title in large lines.
 void MainWindow::buildTitleView() {
-    areas_.titleViewGroup = place(new QGroupBox(areas_.mainPanel), "titleViewGroup", 7, 124, 280, 101);
+    areas_.titleViewGroup =
+        place(new QGroupBox(areas_.mainPanel), "titleViewGroup", 7, 124, 280, 101);
     areas_.titleViewGroup->setVisible(false);
     titles_.titleViewSleepTime = makeLabel(areas_.titleViewGroup, "titleViewSleepTime", 14, 0,
-                                   QStringLiteral("Sleep Timer 0:00:00"));
-    setHint(titles_.titleViewSleepTime, QStringLiteral("Индикация оставшегося времени таймера сна"));
-    titles_.stationText = makeLabel(areas_.titleViewGroup, "stationText", 16, 16, SilenceText, 248, 40);
+                                           QStringLiteral("Sleep Timer 0:00:00"));
+    setHint(titles_.titleViewSleepTime,
+            QStringLiteral("Индикация оставшегося времени таймера сна"));
+    titles_.stationText =
+        makeLabel(areas_.titleViewGroup, "stationText", 16, 16, SilenceText, 248, 40);
     titles_.stationText->setAlignment(Qt::AlignCenter);
     titles_.stationText->setWordWrap(true);
     setHint(titles_.stationText, QStringLiteral("Название радиостанции"));
@@ -174,11 +182,14 @@ void MainWindow::buildTitleView() {
 
 // The spectrum view: the analyser's box, the two title lines and the favourites button.
 void MainWindow::buildSpectrumView() {
-    areas_.spectrumViewGroup = place(new QGroupBox(areas_.mainPanel), "spectrumViewGroup", 7, 124, 280, 101);
-    titles_.spectrumBox = place(new QWidget(areas_.spectrumViewGroup), "spectrumBox", 5, 15, 171, 80);
+    areas_.spectrumViewGroup =
+        place(new QGroupBox(areas_.mainPanel), "spectrumViewGroup", 7, 124, 280, 101);
+    titles_.spectrumBox =
+        place(new QWidget(areas_.spectrumViewGroup), "spectrumBox", 5, 15, 171, 80);
     titles_.spectrumBox->setEnabled(false);
     setHint(titles_.spectrumBox, QStringLiteral("Анализатор спектра (Spectrum Analyser)"));
-    titles_.titleBox = place(new QPlainTextEdit(areas_.spectrumViewGroup), "titleBox", 180, 15, 95, 80);
+    titles_.titleBox =
+        place(new QPlainTextEdit(areas_.spectrumViewGroup), "titleBox", 180, 15, 95, 80);
     titles_.titleBox->setFrameShape(QFrame::NoFrame);
     titles_.titleBox->setReadOnly(true);
     titles_.titleBox->setEnabled(false);
@@ -188,15 +199,17 @@ void MainWindow::buildSpectrumView() {
     titles_.titleBox->viewport()->setAutoFillBackground(false);
     titles_.titleBox->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     setHint(titles_.titleBox, QStringLiteral("Название исполнителя, трека и радиостанции"));
-    titles_.favouriteButton = place(new QPushButton(areas_.spectrumViewGroup), "favouriteButton", 118, 0, 18, 15);
+    titles_.favouriteButton =
+        place(new QPushButton(areas_.spectrumViewGroup), "favouriteButton", 118, 0, 18, 15);
     titles_.favouriteButton->setEnabled(false);
     titles_.favouriteButton->setFocusPolicy(Qt::NoFocus);
     titles_.favouriteButton->setFlat(true);
     titles_.favouriteButton->setIconSize(QSize(12, 12));
     setHint(titles_.favouriteButton, QStringLiteral("Добавить текущий трек в избранное"));
-    titles_.spectrumViewSleepTime = makeLabel(areas_.spectrumViewGroup, "spectrumViewSleepTime", 14, 0,
-                                      QStringLiteral("Sleep Timer 0:00:00"));
-    setHint(titles_.spectrumViewSleepTime, QStringLiteral("Индикация оставшегося времени таймера сна"));
+    titles_.spectrumViewSleepTime = makeLabel(areas_.spectrumViewGroup, "spectrumViewSleepTime", 14,
+                                              0, QStringLiteral("Sleep Timer 0:00:00"));
+    setHint(titles_.spectrumViewSleepTime,
+            QStringLiteral("Индикация оставшегося времени таймера сна"));
 }
 
 // Volume: mute button, radio and computer sliders, their numbers and shadows.
@@ -204,11 +217,11 @@ void MainWindow::buildVolumeArea() {
     volume_.muteButton = place(new QLabel(areas_.mainPanel), "muteButton", 6, 226, 9, 25);
     setHint(volume_.muteButton, QStringLiteral("Приглушить/восстановить звук"));
     volume_.radioVolumeSlider = place(new ClickToPositionSlider(Qt::Horizontal, areas_.mainPanel),
-                              "radioVolumeSlider", 16, 224, 252, 15);
+                                      "radioVolumeSlider", 16, 224, 252, 15);
     volume_.radioVolumeSlider->setFocusPolicy(Qt::NoFocus);
     setHint(volume_.radioVolumeSlider, QStringLiteral("Громкость радио"));
     volume_.systemVolumeSlider = place(new ClickToPositionSlider(Qt::Horizontal, areas_.mainPanel),
-                               "systemVolumeSlider", 16, 239, 252, 15);
+                                       "systemVolumeSlider", 16, 239, 252, 15);
     volume_.systemVolumeSlider->setPageStep(10);
     volume_.systemVolumeSlider->setEnabled(false);
     volume_.systemVolumeSlider->setFocusPolicy(Qt::NoFocus);
@@ -230,8 +243,10 @@ void MainWindow::buildVolumeArea() {
     volume_.systemVolumeNumber =
         makeLabel(areas_.mainPanel, "systemVolumeNumber", 267, 239, QStringLiteral("0"), 20);
     volume_.systemVolumeNumber->setEnabled(false);
-    setHint(volume_.systemVolumeNumber, QStringLiteral("Нажатие установит общую громкость ПК в 33%"));
-    for (QLabel* l : {volume_.radioVolumeNumber, volume_.systemVolumeNumber}) l->setCursor(Qt::PointingHandCursor);
+    setHint(volume_.systemVolumeNumber,
+            QStringLiteral("Нажатие установит общую громкость ПК в 33%"));
+    for (QLabel* l : {volume_.radioVolumeNumber, volume_.systemVolumeNumber})
+        l->setCursor(Qt::PointingHandCursor);
 }
 
 // The status and hint line.
@@ -251,12 +266,13 @@ void MainWindow::buildProxyPanel() {
     areas_.proxyPanel->setFrameShadow(QFrame::Raised);
     areas_.proxyPanel->setAutoFillBackground(true);
     areas_.proxyPanel->setVisible(false);
-    areas_.proxyGroup = place(new QGroupBox(QStringLiteral("   Параметры Proxy   "), areas_.proxyPanel),
-                       "proxyGroup", 7, 2, 280, 105);
+    areas_.proxyGroup =
+        place(new QGroupBox(QStringLiteral("   Параметры Proxy   "), areas_.proxyPanel),
+              "proxyGroup", 7, 2, 280, 105);
     proxy_.useProxyCheck = place(new QCheckBox(areas_.proxyGroup), "useProxyCheck", 10, 16, 15, 17);
     proxy_.useProxyCheck->setFocusPolicy(Qt::ClickFocus);  // no tab stop
     proxy_.useProxyLabel = makeLabel(areas_.proxyGroup, "useProxyLabel", 28, 18,
-                              QStringLiteral("Использовать прокси-сервер"));
+                                     QStringLiteral("Использовать прокси-сервер"));
     proxy_.proxySummary = makeLabel(areas_.proxyGroup, "proxySummary", 28, 18, QString(), 213, 13);
     proxy_.proxySummary->setVisible(false);
     {
@@ -266,144 +282,161 @@ void MainWindow::buildProxyPanel() {
     }
     setHint(proxy_.proxySummary, QStringLiteral("Нажмите правую кнопку мыши для копирования"));
     proxy_.proxySummary->setContextMenuPolicy(Qt::CustomContextMenu);
-    proxy_.proxyAddressLabel = makeLabel(areas_.proxyGroup, "proxyAddressLabel", 10, 40, QStringLiteral("Адрес"));
-    proxy_.proxyAddressEdit = place(new QLineEdit(areas_.proxyGroup), "proxyAddressEdit", 52, 37, 110, 19);
+    proxy_.proxyAddressLabel =
+        makeLabel(areas_.proxyGroup, "proxyAddressLabel", 10, 40, QStringLiteral("Адрес"));
+    proxy_.proxyAddressEdit =
+        place(new QLineEdit(areas_.proxyGroup), "proxyAddressEdit", 52, 37, 110, 19);
     proxy_.proxyAddressEdit->setMaxLength(15);
-    proxy_.proxyPortEdit = place(new QLineEdit(areas_.proxyGroup), "proxyPortEdit", 166, 37, 44, 19);
+    proxy_.proxyPortEdit =
+        place(new QLineEdit(areas_.proxyGroup), "proxyPortEdit", 166, 37, 44, 19);
     proxy_.proxyPortEdit->setMaxLength(5);
-    proxy_.proxyPortLabel = makeLabel(areas_.proxyGroup, "proxyPortLabel", 214, 40, QStringLiteral("<<<<< Порт"));
-    proxy_.proxyLoginLabel = makeLabel(areas_.proxyGroup, "proxyLoginLabel", 10, 62, QStringLiteral("Логин"));
-    proxy_.proxyLoginEdit = place(new QLineEdit(areas_.proxyGroup), "proxyLoginEdit", 52, 59, 110, 19);
+    proxy_.proxyPortLabel =
+        makeLabel(areas_.proxyGroup, "proxyPortLabel", 214, 40, QStringLiteral("<<<<< Порт"));
+    proxy_.proxyLoginLabel =
+        makeLabel(areas_.proxyGroup, "proxyLoginLabel", 10, 62, QStringLiteral("Логин"));
+    proxy_.proxyLoginEdit =
+        place(new QLineEdit(areas_.proxyGroup), "proxyLoginEdit", 52, 59, 110, 19);
     proxy_.proxyPasswordLabel =
         makeLabel(areas_.proxyGroup, "proxyPasswordLabel", 10, 84, QStringLiteral("Пароль"));
-    proxy_.proxyPasswordEdit = place(new QLineEdit(areas_.proxyGroup), "proxyPasswordEdit", 52, 81, 110, 19);
+    proxy_.proxyPasswordEdit =
+        place(new QLineEdit(areas_.proxyGroup), "proxyPasswordEdit", 52, 81, 110, 19);
     proxy_.proxyPasswordEdit->setMaxLength(255);
     proxy_.proxyPasswordEdit->setEchoMode(QLineEdit::Password);
     int tag = 1;
-    for (QLineEdit* e : {proxy_.proxyAddressEdit, proxy_.proxyPortEdit, proxy_.proxyLoginEdit, proxy_.proxyPasswordEdit})
+    for (QLineEdit* e : {proxy_.proxyAddressEdit, proxy_.proxyPortEdit, proxy_.proxyLoginEdit,
+                         proxy_.proxyPasswordEdit})
         e->setProperty("tag", tag++);
     proxy_.saveProxyButton = place(new QPushButton(QStringLiteral("Сохранить"), areas_.proxyGroup),
-                            "saveProxyButton", 192, 58, 80, 21);
+                                   "saveProxyButton", 192, 58, 80, 21);
     proxy_.saveProxyButton->setEnabled(false);
     proxy_.saveProxyButton->setDefault(true);
     proxy_.saveProxyButton->setAutoDefault(true);
     proxy_.cancelProxyButton = place(new QPushButton(QStringLiteral("Отмена"), areas_.proxyGroup),
-                              "cancelProxyButton", 192, 80, 80, 21);
+                                     "cancelProxyButton", 192, 80, 80, 21);
     proxy_.cancelProxyButton->setProperty("cancel", true);  // Esc
 }
 
-// The main menu and the context menus, every item named by what it does.
-void MainWindow::buildMenus() {
-    auto item = [this](QMenu* menu, const char* name, const QString& caption,
-                       const QString& hint = {}, const QKeySequence& keys = {}, int image = -1) {
-        auto* a = new QAction(caption, this);
-        a->setObjectName(QString::fromLatin1(name));
-        // The shortcut texts are shown only; the window's key handlers do the work.
-        a->setShortcut(keys);
-        a->setShortcutContext(Qt::WidgetShortcut);
-        a->setShortcutVisibleInContextMenu(true);
-        setHint(a, hint);
-        setMenuImage(a, image);
-        menu->addAction(a);
-        return a;
-    };
-    auto separator = [](QMenu* menu, const char* name) {
-        QAction* a = menu->addSeparator();
-        a->setObjectName(QString::fromLatin1(name));
-        return a;
-    };
-    // A submenu named menuName; its item in the parent menu is named menuName + "Action".
-    auto submenu = [this](QMenu* parent, const char* menuName, const QString& caption,
-                          const QString& hint = {}, const QKeySequence& keys = {}) {
-        auto* m = new QMenu(caption, this);
-        m->setObjectName(QString::fromLatin1(menuName));
-        m->setToolTipsVisible(true);
-        QAction* a = m->menuAction();
-        a->setObjectName(QString::fromLatin1(menuName) + QStringLiteral("Action"));
-        a->setShortcut(keys);
-        a->setShortcutContext(Qt::WidgetShortcut);
-        setHint(a, hint);
-        parent->addAction(a);
-        return m;
-    };
+// An item of a menu, with its name, caption, hint, shortcut text and picture.
+QAction* MainWindow::addItem(QMenu* menu, const char* name, const QString& caption,
+                             const QString& hint, const QKeySequence& keys, int image) {
+    auto* a = new QAction(caption, this);
+    a->setObjectName(QString::fromLatin1(name));
+    // The shortcut texts are shown only; the window's key handlers do the work.
+    a->setShortcut(keys);
+    a->setShortcutContext(Qt::WidgetShortcut);
+    a->setShortcutVisibleInContextMenu(true);
+    setHint(a, hint);
+    setMenuImage(a, image);
+    menu->addAction(a);
+    return a;
+}
 
-    // menus_.mainMenu: the main menu (window, title bar and tray icon).
+void MainWindow::addSeparator(QMenu* menu, const char* name) {
+    menu->addSeparator()->setObjectName(QString::fromLatin1(name));
+}
+
+// A submenu named menuName; its item in the parent menu is named menuName + "Action".
+QMenu* MainWindow::addSubmenu(QMenu* parent, const char* menuName, const QString& caption,
+                              const QString& hint, const QKeySequence& keys) {
+    auto* m = new QMenu(caption, this);
+    m->setObjectName(QString::fromLatin1(menuName));
+    m->setToolTipsVisible(true);
+    QAction* a = m->menuAction();
+    a->setObjectName(QString::fromLatin1(menuName) + QStringLiteral("Action"));
+    a->setShortcut(keys);
+    a->setShortcutContext(Qt::WidgetShortcut);
+    setHint(a, hint);
+    parent->addAction(a);
+    return m;
+}
+
+// The main menu of the window, its title bar and the tray icon, with its submenus.
+void MainWindow::buildMainMenu() {
     menus_.mainMenu = new QMenu(this);
     menus_.mainMenu->setObjectName(QStringLiteral("mainMenu"));
     menus_.mainMenu->setToolTipsVisible(true);
-    actions_.copyTitleAction = item(menus_.mainMenu, "copyTitleAction", QStringLiteral("Копировать"),
-                           QStringLiteral("Копировать название трека в буфер обмена"));
+    actions_.copyTitleAction =
+        addItem(menus_.mainMenu, "copyTitleAction", QStringLiteral("Копировать"),
+                QStringLiteral("Копировать название трека в буфер обмена"));
     actions_.copyTitleAction->setEnabled(false);
-    separator(menus_.mainMenu, "copySeparator");
-    actions_.toggleMuteAction = item(menus_.mainMenu, "toggleMuteAction", QStringLiteral("MUTE ON"),
-                            QStringLiteral("Приглушить/восстановить звук (Alt+M глобальная)"),
-                            QKeySequence(Qt::CTRL | Qt::Key_M));
-    menus_.encodingMenu = submenu(menus_.mainMenu, "encodingMenu", QStringLiteral("Кодировка"), QString());
+    addSeparator(menus_.mainMenu, "copySeparator");
+    actions_.toggleMuteAction =
+        addItem(menus_.mainMenu, "toggleMuteAction", QStringLiteral("MUTE ON"),
+                QStringLiteral("Приглушить/восстановить звук (Alt+M глобальная)"),
+                QKeySequence(Qt::CTRL | Qt::Key_M));
+    menus_.encodingMenu =
+        addSubmenu(menus_.mainMenu, "encodingMenu", QStringLiteral("Кодировка"), QString());
     actions_.encodingMenuAction = menus_.encodingMenu->menuAction();
-    actions_.switchTitleEncodingAction = item(
+    actions_.switchTitleEncodingAction = addItem(
         menus_.encodingMenu, "switchTitleEncodingAction", QStringLiteral("Трек"),
         QStringLiteral("Сменить кодировку названия трека"), QKeySequence(Qt::CTRL | Qt::Key_T));
-    actions_.switchStationEncodingAction = item(
+    actions_.switchStationEncodingAction = addItem(
         menus_.encodingMenu, "switchStationEncodingAction", QStringLiteral("Станция"),
         QStringLiteral("Сменить кодировку названия станции"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    menus_.historyMenu = submenu(menus_.mainMenu, "historyMenu", QStringLiteral("История"), QString(),
-                          QKeySequence(Qt::CTRL | Qt::Key_J));
+    menus_.historyMenu = addSubmenu(menus_.mainMenu, "historyMenu", QStringLiteral("История"),
+                                    QString(), QKeySequence(Qt::CTRL | Qt::Key_J));
     actions_.historyMenuAction = menus_.historyMenu->menuAction();
-    actions_.openHistoryAction = item(menus_.historyMenu, "openHistoryAction", QStringLiteral("Открыть историю"),
-                             QString(), QKeySequence(Qt::CTRL | Qt::Key_J));
-    actions_.keepHistoryAction =
-        item(menus_.historyMenu, "keepHistoryAction", QStringLiteral("Сохранять историю"), QString());
+    actions_.openHistoryAction =
+        addItem(menus_.historyMenu, "openHistoryAction", QStringLiteral("Открыть историю"),
+                QString(), QKeySequence(Qt::CTRL | Qt::Key_J));
+    actions_.keepHistoryAction = addItem(menus_.historyMenu, "keepHistoryAction",
+                                         QStringLiteral("Сохранять историю"), QString());
     actions_.keepHistoryAction->setCheckable(true);
-    separator(menus_.historyMenu, "exclusionsSeparator");
+    addSeparator(menus_.historyMenu, "exclusionsSeparator");
     actions_.editHistoryExclusionsAction =
-        item(menus_.historyMenu, "editHistoryExclusionsAction", QStringLiteral("Исключения"),
-             QStringLiteral("Слова/фразы, не сохраняющиеся в истории"),
-             QKeySequence(Qt::CTRL | Qt::Key_G));
+        addItem(menus_.historyMenu, "editHistoryExclusionsAction", QStringLiteral("Исключения"),
+                QStringLiteral("Слова/фразы, не сохраняющиеся в истории"),
+                QKeySequence(Qt::CTRL | Qt::Key_G));
     actions_.openFavouritesAction =
-        item(menus_.mainMenu, "openFavouritesAction", QStringLiteral("Избранное"),
-             QStringLiteral("Понравившиеся треки"), QKeySequence(Qt::CTRL | Qt::Key_F));
-    actions_.editSilentWordsAction = item(menus_.mainMenu, "editSilentWordsAction", QStringLiteral("Исключения"),
-                                 QStringLiteral("Слова/фразы для автоприглушения звука"),
-                                 QKeySequence(Qt::CTRL | Qt::Key_R));
-    separator(menus_.mainMenu, "windowSeparator");
-    menus_.viewMenu = submenu(menus_.mainMenu, "viewMenu", QStringLiteral("Вид"));
+        addItem(menus_.mainMenu, "openFavouritesAction", QStringLiteral("Избранное"),
+                QStringLiteral("Понравившиеся треки"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    actions_.editSilentWordsAction =
+        addItem(menus_.mainMenu, "editSilentWordsAction", QStringLiteral("Исключения"),
+                QStringLiteral("Слова/фразы для автоприглушения звука"),
+                QKeySequence(Qt::CTRL | Qt::Key_R));
+    addSeparator(menus_.mainMenu, "windowSeparator");
+    menus_.viewMenu = addSubmenu(menus_.mainMenu, "viewMenu", QStringLiteral("Вид"));
     actions_.viewMenuAction = menus_.viewMenu->menuAction();
     actions_.toggleCompactViewAction =
-        item(menus_.viewMenu, "toggleCompactViewAction", QStringLiteral("Вид"),
-             QStringLiteral("Компактный вид радио (двойной клик по заголовку)"),
-             QKeySequence(Qt::CTRL | Qt::Key_D));
+        addItem(menus_.viewMenu, "toggleCompactViewAction", QStringLiteral("Вид"),
+                QStringLiteral("Компактный вид радио (двойной клик по заголовку)"),
+                QKeySequence(Qt::CTRL | Qt::Key_D));
     actions_.toggleAlwaysOnTopAction =
-        item(menus_.viewMenu, "toggleAlwaysOnTopAction", QStringLiteral("Поверх всех окон "),
-             QStringLiteral("Расположить радио поверх других программ"));
-    actions_.centreWindowAction = item(menus_.viewMenu, "centreWindowAction", QStringLiteral("В центр экрана"),
-                              QStringLiteral("Поместить радио в центре главного экрана"));
-    separator(menus_.viewMenu, "hideSeparator");
+        addItem(menus_.viewMenu, "toggleAlwaysOnTopAction", QStringLiteral("Поверх всех окон "),
+                QStringLiteral("Расположить радио поверх других программ"));
+    actions_.centreWindowAction =
+        addItem(menus_.viewMenu, "centreWindowAction", QStringLiteral("В центр экрана"),
+                QStringLiteral("Поместить радио в центре главного экрана"));
+    addSeparator(menus_.viewMenu, "hideSeparator");
     actions_.hideOrShowAction =
-        item(menus_.viewMenu, "hideOrShowAction", QStringLiteral("Скрыть"),
-             QStringLiteral("Скрыть радио в трей"), QKeySequence(Qt::CTRL | Qt::Key_H));
+        addItem(menus_.viewMenu, "hideOrShowAction", QStringLiteral("Скрыть"),
+                QStringLiteral("Скрыть радио в трей"), QKeySequence(Qt::CTRL | Qt::Key_H));
     actions_.openProxySettingsAction =
-        item(menus_.mainMenu, "openProxySettingsAction", QStringLiteral("Прокси"),
-             QStringLiteral("Настройка Proxy сервера"), QKeySequence(Qt::CTRL | Qt::Key_P), 15);
-    menus_.autostartMenu = submenu(menus_.mainMenu, "autostartMenu", QStringLiteral("Автозагрузка"));
+        addItem(menus_.mainMenu, "openProxySettingsAction", QStringLiteral("Прокси"),
+                QStringLiteral("Настройка Proxy сервера"), QKeySequence(Qt::CTRL | Qt::Key_P), 15);
+    menus_.autostartMenu =
+        addSubmenu(menus_.mainMenu, "autostartMenu", QStringLiteral("Автозагрузка"));
     actions_.autostartMenuAction = menus_.autostartMenu->menuAction();
-    actions_.toggleAutostartAction = item(menus_.autostartMenu, "toggleAutostartAction", QStringLiteral("Включить"),
-                                 QStringLiteral("Включение загрузки радио вместе с ПК"), {}, 24);
-    actions_.startHiddenAction = item(menus_.autostartMenu, "startHiddenAction", QStringLiteral("Свернуть"),
-                             QStringLiteral("Сворачивать радио в трей при автозагрузке"));
+    actions_.toggleAutostartAction =
+        addItem(menus_.autostartMenu, "toggleAutostartAction", QStringLiteral("Включить"),
+                QStringLiteral("Включение загрузки радио вместе с ПК"), {}, 24);
+    actions_.startHiddenAction =
+        addItem(menus_.autostartMenu, "startHiddenAction", QStringLiteral("Свернуть"),
+                QStringLiteral("Сворачивать радио в трей при автозагрузке"));
     actions_.playAtStartupAction =
-        item(menus_.autostartMenu, "playAtStartupAction", QStringLiteral("Станция выкл."),
-             QStringLiteral("При автозагрузке радиостанция не включится"), {}, 16);
+        addItem(menus_.autostartMenu, "playAtStartupAction", QStringLiteral("Станция выкл."),
+                QStringLiteral("При автозагрузке радиостанция не включится"), {}, 16);
     actions_.playAtStartupAction->setCheckable(true);
-    separator(menus_.autostartMenu, "powerOffSeparator");
+    addSeparator(menus_.autostartMenu, "powerOffSeparator");
     actions_.powerOffAtTimerEndAction =
-        item(menus_.autostartMenu, "powerOffAtTimerEndAction", QStringLiteral("Выключать ПК"),
-             QStringLiteral("Выключать ПК (доступна, когда таймер включен)"));
+        addItem(menus_.autostartMenu, "powerOffAtTimerEndAction", QStringLiteral("Выключать ПК"),
+                QStringLiteral("Выключать ПК (доступна, когда таймер включен)"));
     actions_.powerOffAtTimerEndAction->setCheckable(true);
     actions_.powerOffAtTimerEndAction->setEnabled(false);
-    menus_.miscMenu = submenu(menus_.mainMenu, "miscMenu", QStringLiteral("Разное"));
+    menus_.miscMenu = addSubmenu(menus_.mainMenu, "miscMenu", QStringLiteral("Разное"));
     actions_.miscMenuAction = menus_.miscMenu->menuAction();
-    menus_.spectrumQualityMenu =
-        submenu(menus_.miscMenu, "spectrumQualityMenu", QStringLiteral("Качество Spectrum Analyser"));
+    menus_.spectrumQualityMenu = addSubmenu(menus_.miscMenu, "spectrumQualityMenu",
+                                            QStringLiteral("Качество Spectrum Analyser"));
     actions_.spectrumQualityMenuAction = menus_.spectrumQualityMenu->menuAction();
     auto* fftGroup = new QActionGroup(this);
     fftGroup->setObjectName(QStringLiteral("spectrumQualityGroup"));
@@ -415,75 +448,84 @@ void MainWindow::buildMenus() {
          {&actions_.setSpectrumQualityMediumAction, "setSpectrumQualityMediumAction"},
          {&actions_.setSpectrumQualityLowAction, "setSpectrumQualityLowAction"}}};
     for (int q = 0; q < 4; ++q) {
-        QAction* a = item(menus_.spectrumQualityMenu, qualityActions[size_t(q)].second,
-                          QString::fromUtf8(kQuality[q]), QString());
+        QAction* a = addItem(menus_.spectrumQualityMenu, qualityActions[size_t(q)].second,
+                             QString::fromUtf8(kQuality[q]), QString());
         *qualityActions[size_t(q)].first = a;
         a->setCheckable(true);
         a->setProperty("radioGroup", 1);
         fftGroup->addAction(a);
     }
-    actions_.setSpectrumQualityNormalAction->setChecked(true);  // Settings.fft 1 until the settings are read
-    actions_.restartOnSignalLossAction = item(menus_.miscMenu, "restartOnSignalLossAction",
-                                     QStringLiteral("Перезапуск при потере сигнала"), QString());
+    actions_.setSpectrumQualityNormalAction->setChecked(
+        true);  // Settings.fft 1 until the settings are read
+    actions_.restartOnSignalLossAction =
+        addItem(menus_.miscMenu, "restartOnSignalLossAction",
+                QStringLiteral("Перезапуск при потере сигнала"), QString());
     actions_.restartOnSignalLossAction->setCheckable(true);
-    menus_.aboutMenu = submenu(menus_.mainMenu, "aboutMenu", QStringLiteral("О программе"));
+    menus_.aboutMenu = addSubmenu(menus_.mainMenu, "aboutMenu", QStringLiteral("О программе"));
     actions_.aboutMenuAction = menus_.aboutMenu->menuAction();
-    actions_.openManualAction = item(menus_.aboutMenu, "openManualAction", QStringLiteral("Руководство"), QString(),
-                            QKeySequence(Qt::Key_F1));
-    separator(menus_.aboutMenu, "manualSeparator");
-    actions_.openHomePageAction = item(menus_.aboutMenu, "openHomePageAction", QStringLiteral("Домашняя страница"),
-                              QStringLiteral("https://tembrola.example.org/summ/#wavedeck"));
-    actions_.downloadUpdateAction =
-        item(menus_.aboutMenu, "downloadUpdateAction", QStringLiteral("Скачать обновление"), QString());
+    actions_.openManualAction =
+        addItem(menus_.aboutMenu, "openManualAction", QStringLiteral("Руководство"), QString(),
+                QKeySequence(Qt::Key_F1));
+    addSeparator(menus_.aboutMenu, "manualSeparator");
+    actions_.openHomePageAction =
+        addItem(menus_.aboutMenu, "openHomePageAction", QStringLiteral("Домашняя страница"),
+                QStringLiteral("https://tembrola.example.org/summ/#wavedeck"));
+    actions_.downloadUpdateAction = addItem(menus_.aboutMenu, "downloadUpdateAction",
+                                            QStringLiteral("Скачать обновление"), QString());
     actions_.downloadUpdateAction->setEnabled(false);
-    separator(menus_.mainMenu, "exitSeparator");
-    actions_.quitOrStopAction = item(menus_.mainMenu, "quitOrStopAction", QStringLiteral("Выход"), QString(),
-                            QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F4));
+    addSeparator(menus_.mainMenu, "exitSeparator");
+    actions_.quitOrStopAction =
+        addItem(menus_.mainMenu, "quitOrStopAction", QStringLiteral("Выход"), QString(),
+                QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F4));
+}
 
-    // menus_.archiveButtonMenu: context menu of the URLBox button.
+// The context menus of the URLBox button, the proxy text and the other station buttons.
+void MainWindow::buildContextMenus() {
+    // archiveButtonMenu: context menu of the URLBox button.
     menus_.archiveButtonMenu = new QMenu(this);
     menus_.archiveButtonMenu->setObjectName(QStringLiteral("archiveButtonMenu"));
     menus_.archiveButtonMenu->setToolTipsVisible(true);
-    separator(menus_.archiveButtonMenu, "archiveEditSeparator");
+    addSeparator(menus_.archiveButtonMenu, "archiveEditSeparator");
     actions_.editArchiveAction =
-        item(menus_.archiveButtonMenu, "editArchiveAction", QStringLiteral("Редактировать"),
-             QStringLiteral("Редактировать архив радиостанций в URLBox"));
+        addItem(menus_.archiveButtonMenu, "editArchiveAction", QStringLiteral("Редактировать"),
+                QStringLiteral("Редактировать архив радиостанций в URLBox"));
 
-    // menus_.proxySummaryMenu: context menu of the proxy text.
+    // proxySummaryMenu: context menu of the proxy text.
     menus_.proxySummaryMenu = new QMenu(this);
     menus_.proxySummaryMenu->setObjectName(QStringLiteral("proxySummaryMenu"));
     menus_.proxySummaryMenu->setToolTipsVisible(true);
     actions_.copyProxySettingsAction =
-        item(menus_.proxySummaryMenu, "copyProxySettingsAction", QStringLiteral("Копировать"),
-             QStringLiteral("Копировать настройки Proxy в буфер обмена"), {}, 14);
+        addItem(menus_.proxySummaryMenu, "copyProxySettingsAction", QStringLiteral("Копировать"),
+                QStringLiteral("Копировать настройки Proxy в буфер обмена"), {}, 14);
 
-    // menus_.stationButtonMenu: context menu of the station buttons other than URLBox.
+    // stationButtonMenu: context menu of the station buttons other than URLBox.
     menus_.stationButtonMenu = new QMenu(this);
     menus_.stationButtonMenu->setObjectName(QStringLiteral("stationButtonMenu"));
     menus_.stationButtonMenu->setToolTipsVisible(true);
-    actions_.chooseStartupStationAction = item(menus_.stationButtonMenu, "chooseStartupStationAction",
-                                      QStringLiteral("Включать автоматически"),
-                                      QStringLiteral("Включать при запуске кнопку"));
+    actions_.chooseStartupStationAction = addItem(
+        menus_.stationButtonMenu, "chooseStartupStationAction",
+        QStringLiteral("Включать автоматически"), QStringLiteral("Включать при запуске кнопку"));
     actions_.chooseStartupStationAction->setCheckable(true);
-    separator(menus_.stationButtonMenu, "startupStationSeparator");
-    actions_.editStationButtonAction =
-        item(menus_.stationButtonMenu, "editStationButtonAction", QStringLiteral("Редактировать кнопку"),
-             QStringLiteral("Изменить станцию на кнопке"), {}, 10);
-    actions_.reloadStationButtonsAction = item(
+    addSeparator(menus_.stationButtonMenu, "startupStationSeparator");
+    actions_.editStationButtonAction = addItem(
+        menus_.stationButtonMenu, "editStationButtonAction", QStringLiteral("Редактировать кнопку"),
+        QStringLiteral("Изменить станцию на кнопке"), {}, 10);
+    actions_.reloadStationButtonsAction = addItem(
         menus_.stationButtonMenu, "reloadStationButtonsAction", QStringLiteral("Обновить кнопки"),
         QStringLiteral("Обновить станцию на кнопке после изменения"), QKeySequence(Qt::Key_F5));
     actions_.restoreStationButtonAction =
-        item(menus_.stationButtonMenu, "restoreStationButtonAction", QStringLiteral("Восстановить кнопку"),
-             QStringLiteral("Восстановить станцию на кнопке по умолчанию"));
-    separator(menus_.stationButtonMenu, "buttonSetSeparator");
+        addItem(menus_.stationButtonMenu, "restoreStationButtonAction",
+                QStringLiteral("Восстановить кнопку"),
+                QStringLiteral("Восстановить станцию на кнопке по умолчанию"));
+    addSeparator(menus_.stationButtonMenu, "buttonSetSeparator");
     actions_.saveButtonSetAction =
-        item(menus_.stationButtonMenu, "saveButtonSetAction", QStringLiteral("Сохранить набор"),
-             QStringLiteral("Сохранить набор кнопок радиостанций"));
+        addItem(menus_.stationButtonMenu, "saveButtonSetAction", QStringLiteral("Сохранить набор"),
+                QStringLiteral("Сохранить набор кнопок радиостанций"));
     actions_.loadButtonSetAction =
-        item(menus_.stationButtonMenu, "loadButtonSetAction", QStringLiteral("Загрузить набор"),
-             QStringLiteral("Загрузить набор кнопок радиостанций"));
-    actions_.restoreDefaultButtonSetAction = item(menus_.stationButtonMenu, "restoreDefaultButtonSetAction",
-                                         QStringLiteral("Восстановить набор"),
-                                         QStringLiteral("Восстановить набор кнопок радиостанций"));
+        addItem(menus_.stationButtonMenu, "loadButtonSetAction", QStringLiteral("Загрузить набор"),
+                QStringLiteral("Загрузить набор кнопок радиостанций"));
+    actions_.restoreDefaultButtonSetAction =
+        addItem(menus_.stationButtonMenu, "restoreDefaultButtonSetAction",
+                QStringLiteral("Восстановить набор"),
+                QStringLiteral("Восстановить набор кнопок радиостанций"));
 }
-

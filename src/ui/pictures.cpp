@@ -170,8 +170,8 @@ QList<QIcon> trayFrames() {
     return frames;
 }
 
-QList<QIcon> menuImages() {
-    QList<QIcon> l;
+// Menu pictures 0..7: the decodings and the commands of the window and the sound.
+static void addCommandImages(QList<QIcon>& l) {
     l << glyph([](QPainter& p) { letterBox(p, QStringLiteral("U"), kBlue); });    // 0 UTF-8
     l << glyph([](QPainter& p) { letterBox(p, QStringLiteral("A"), kAccent); });  // 1 ANSI
     l << glyph([](QPainter& p) {                                                  // 2 radio off
@@ -205,6 +205,10 @@ QList<QIcon> menuImages() {
         p.drawLine(QPointF(10.5, 5.5), QPointF(15, 10.5));
         p.drawLine(QPointF(15, 5.5), QPointF(10.5, 10.5));
     });
+}
+
+// Menu pictures 8..14: update, edit, top-most and copy.
+static void addEditImages(QList<QIcon>& l) {
     for (const QColor& c : {kGreen, kGrey}) {  // 8, 9 update
         l << glyph([c](QPainter& p) {
             p.setPen(pen(kInk, 1));
@@ -229,7 +233,11 @@ QList<QIcon> menuImages() {
     l << glyph([](QPainter& p) { pin(p, kRed); });                     // 12 top-most on
     l << glyph([](QPainter& p) { pages(p, QColor(225, 225, 225)); });  // 13 copy disabled
     l << glyph([](QPainter& p) { pages(p, kPaper); });                 // 14 copy enabled
-    l << glyph([](QPainter& p) {                                       // 15 proxy
+}
+
+// Menu pictures 15..25: proxy, start-up, history, favourites, autorun and the rest.
+static void addSettingImages(QList<QIcon>& l) {
+    l << glyph([](QPainter& p) {  // 15 proxy
         p.setPen(pen(kBlue, 1.1));
         p.setBrush(Qt::white);
         p.drawEllipse(QPointF(8, 8), 6.5, 6.5);
@@ -311,6 +319,13 @@ QList<QIcon> menuImages() {
         p.setBrush(Qt::white);
         p.drawEllipse(QPointF(8, 8), 2, 2);
     });
+}
+
+QList<QIcon> menuImages() {
+    QList<QIcon> l;
+    addCommandImages(l);
+    addEditImages(l);
+    addSettingImages(l);
     return l;
 }
 

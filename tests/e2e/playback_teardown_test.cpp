@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -78,6 +80,37 @@ TEST(PlaybackTeardown, ReleasingTheOutputWhileAWorkerConnectsEndsItQuietly) {
     EXPECT_TRUE(spinUntil([] { return Player::workersRunning() == 0; }, 3000))
         << "a worker outlived its window";
     EXPECT_TRUE(boxes.seen.isEmpty()) << boxes.seen.join(" / ").toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The application's own end under a connecting worker, after a full start-up: the link is
+// detached before the engine lets the stream go, so the worker's next report finds no
+// player and no box appears; the settings are written on the way out.
+TEST(PlaybackTeardown, EndingTheApplicationUnderAConnectingWorkerIsQuiet) {
+    REQUIRE_FIXTURE();
+    testsupport::MiniHttpServer server;
+    server.route("/silent", testsupport::Script().hold(14000));
+    BoxWatch boxes;
+    QTemporaryDir data;
+    {
+        Application f(Application::Creation::FormOnly);
+        f.settingsContext.exeFolder = data.path();
+        f.settingsContext.documentsFolder = data.path() + QStringLiteral("/Documents");
+        f.start();
+        f.stations().row(2).url = QByteArray::fromStdString(server.url("/silent"));
+        stationButton(f, 2)->click();
+        ASSERT_TRUE(spinUntil(
+            [&] { return part<QLabel>(f, "stationText")->text().startsWith("Настраиваемся"); },
+            3000));
+        ASSERT_EQ(Player::workersRunning(), 1);
+    }
+    EXPECT_TRUE(spinUntil([] { return Player::workersRunning() == 0; }, 3000))
+        << "a worker outlived the application";
+    EXPECT_TRUE(boxes.seen.isEmpty()) << boxes.seen.join(" / ").toStdString();
+    EXPECT_TRUE(QFile::exists(data.path() + QStringLiteral("/Settings.ini")));
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "app/application.h"
 #include "app_parts.h"
 #include "platform/open_file.h"
+#include "playback/status_text.h"
+#include "settings_template.h"
 #include "ui/display_texts.h"
 #include "ui/hints.h"
 #include "version.h"
@@ -81,6 +83,27 @@ TEST_F(FormLifecycle, CreationSetsIdentityTextsPicturesAndStartState) {
     for (QTimer* t : {&form.volume().systemVolumePoll, part<QTimer>(form, "spectrumFrame"),
                       &form.player().outputReleaseDelay, &form.player().bitrateCheck})
         EXPECT_FALSE(t->isActive());
+}
+
+// The start-up sets the sliders from the file before their handlers are connected; the
+// volume controller, the player and the buffer hint then take those positions over.
+TEST_F(FormLifecycle, StartUpTakesTheSliderPositionsOfTheFileOver) {
+    writeSettingsFile(
+        testsupport::settingsFile({{"Volume", QStringLiteral("0.37")}, {"PreLoading", "30"}}));
+    Application form{Application::Creation::FormOnly};
+    prepare(form);
+    form.start();
+    EXPECT_EQ(part<QSlider>(form, "radioVolumeSlider")->value(), 37);
+    EXPECT_FLOAT_EQ(form.volume().radioVolume(), 0.37f);
+    EXPECT_FLOAT_EQ(form.player().volume(), 0.37f);
+    EXPECT_EQ(part<QLabel>(form, "radioVolumeNumber")->text(), QStringLiteral("37"));
+    EXPECT_EQ(part<QSlider>(form, "bufferSlider")->value(), -30);
+    EXPECT_EQ(form.Settings.PreLoading, 30);
+    EXPECT_EQ(form.player().preBufferShare(), 30);
+    EXPECT_EQ(hints::hintOf(part<QSlider>(form, "bufferSlider")), bufferHintText(30, false));
+    // From now on a move of the slider is the user's.
+    part<QSlider>(form, "radioVolumeSlider")->setValue(50);
+    EXPECT_FLOAT_EQ(form.player().volume(), 0.5f);
 }
 
 TEST_F(FormLifecycle, FirstStartWritesThirtyLinesAndCentresTheWindow) {
