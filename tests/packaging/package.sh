@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the package tests: builds the Debian package from an already built tree, without
 # building anything, into a folder of the caller.
 #   build_package BUILD_DIR OUT_DIR   prints the path of the .deb

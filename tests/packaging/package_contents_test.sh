@@ -6,7 +6,7 @@
 set -uo pipefail
 build=$1 version=$2
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=package.sh
+# shellcheck source-path=SCRIPTDIR
 source "$here/package.sh"
 for p in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli; do
   command -v "$p" >/dev/null || { echo "FAIL: $p is missing (scripts/install-deps.sh --test)" >&2; exit 1; }
@@ -41,14 +41,14 @@ done
 for e in "${expected[@]}"; do
   grep -qxF -- "$e" "$work/contents" || fail "not in the package: $e"
 done
-# Nothing that group or others may write to, no build-tree leftovers.
-if grep -v '^[-dl]rw[-x]r-[-x]r-[-x] ' "$work/contents" | grep -q .; then
-  fail "loose modes: $(grep -v '^[-dl]rw[-x]r-[-x]r-[-x] ' "$work/contents")"
-fi
-while read -r _ path; do
+# Nothing that group or others may write to (the module would not be loaded from there), and
+# nothing outside the program's own places.
+while read -r mode path; do
+  [[ $mode =~ ^[-d]rw[-x]r-[-x]r-[-x]$ ]] || fail "loose mode: $mode $path"
   case $path in
-    /usr/ | /usr/lib/ | /usr/share/ | /usr/share/icons/ | /usr/share/man/ | /usr/bin/* | /usr/lib/tembrola/* | /usr/share/applications/* | \
-      /usr/share/metainfo/* | /usr/share/icons/hicolor/* | /usr/share/man/man1/*) ;;
+    /usr/ | /usr/lib/ | /usr/share/ | /usr/share/icons/ | /usr/share/man/) ;;
+    /usr/bin/* | /usr/lib/tembrola/* | /usr/share/applications/* | /usr/share/metainfo/*) ;;
+    /usr/share/icons/hicolor/* | /usr/share/man/man1/*) ;;
     *) fail "unexpected in the package: $path" ;;
   esac
 done <"$work/contents"
@@ -66,7 +66,7 @@ echo "Depends: $depends"
 # platform plugin that Qt loads at run time.
 for lib in libqt6core6 libqt6gui6 libqt6widgets6 libcurl4 libmpg123-0 libpulse0 \
   libavformat libavcodec libavutil libx11-6 libxcb1 libc6 qt6-qpa-plugins; do
-  grep -qE "(^|, )$lib[0-9]*( |,|$)" <<<"$depends" || fail "Depends lacks $lib"
+  grep -qE "(^|, )${lib}[0-9]*( |,|$)" <<<"$depends" || fail "Depends lacks $lib"
 done
 
 # The installed tree: man pages are gzip files that render without warnings, the launcher

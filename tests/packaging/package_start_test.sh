@@ -11,7 +11,7 @@ if [ -z "${ICECAST_PORT:-}" ] || [ -z "${DISPLAY:-}" ]; then
 fi
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=package.sh
+# shellcheck source-path=SCRIPTDIR
 source "$here/package.sh"
 for p in cpack dpkg-deb xdotool xprop; do
   command -v "$p" >/dev/null || { echo "FAIL: $p is missing (scripts/install-deps.sh --test)" >&2; exit 1; }
