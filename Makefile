@@ -1,13 +1,14 @@
 # Two commands do everything on a fresh Debian machine:
 #   make run    installs what is missing, builds and starts the player (a portable copy in build/)
 #   make test   installs what is missing, builds with warnings as errors and runs every test
+#   make deb    builds the Debian package $(BUILD)/tembrola_<version>_<arch>.deb
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps test-deps build run test clean install bench
+.PHONY: all deps test-deps deb-deps build run test clean install bench deb
 
 all: build
 
@@ -16,6 +17,9 @@ deps:
 
 test-deps:
 	@scripts/install-deps.sh --test
+
+deb-deps:
+	@scripts/install-deps.sh --deb
 
 build: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEMBROLA_TESTS=OFF $(CMAKE_FLAGS)
@@ -35,6 +39,9 @@ test: test-deps
 
 bench: build
 	bench/run.sh $(BUILD)
+
+deb: build deb-deps
+	cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)

@@ -3,6 +3,7 @@
 # those that are missing. Uses sudo when not run as root.
 #   install-deps.sh                build and run
 #   install-deps.sh --test         build, run and test
+#   install-deps.sh --deb          build and the Debian package
 #   install-deps.sh --only P...    just the packages named (the benchmarks' players)
 set -euo pipefail
 
@@ -11,19 +12,25 @@ BUILD_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libcurl4-openssl-dev libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libmpg123-dev
   libpulse-dev libzip-dev libx11-dev libxcb1-dev
+  librsvg2-bin
 )
 # The window is laid out for Liberation Sans (metric-compatible with the small sans face it
 # was drawn for); Qt's own translations give standard buttons and dialogs the user's language.
 RUN_PACKAGES=(pulseaudio-utils xdg-utils fonts-liberation qt6-translations-l10n)
+# CPack's Debian generator finds the package's dependencies with dpkg-shlibdeps, which needs
+# file; the desktop files are checked with the desktop's own validators.
+PACKAGE_PACKAGES=(dpkg-dev file desktop-file-utils appstream)
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev
   xvfb xauth xdotool x11-utils pulseaudio pulseaudio-utils trayer dbus dbus-x11
   icecast2 ffmpeg sox python3 curl imagemagick openssl
   fonts-liberation qt6-translations-l10n
+  "${PACKAGE_PACKAGES[@]}"
 )
 
 want=("${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}")
 if [ "${1:-}" = "--test" ]; then want+=("${TEST_PACKAGES[@]}"); fi
+if [ "${1:-}" = "--deb" ]; then want+=("${PACKAGE_PACKAGES[@]}"); fi
 if [ "${1:-}" = "--only" ]; then shift; want=("$@"); fi
 
 missing=()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs every test: unit and widget tests of the normal build, the end-to-end tests inside
-# the fixture (Xvfb, PulseAudio null sink, tray host, session bus, local Icecast), then the
-# unit, widget and end-to-end tests again under AddressSanitizer and UndefinedBehaviorSanitizer
-# (leak checking on), and the engine's tests and the teardown test under ThreadSanitizer.
+# Runs every test: unit, widget and packaging tests of the normal build, the end-to-end tests
+# inside the fixture (Xvfb, PulseAudio null sink, tray host, session bus, local Icecast), then
+# the unit, widget and end-to-end tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer (leak checking on), and the engine's tests and the teardown test
+# under ThreadSanitizer.
 #
 #   run-tests.sh BUILD [ASAN_BUILD [TSAN_BUILD]]
 #
@@ -85,7 +86,7 @@ section() {
 }
 
 export QT_QPA_PLATFORM=offscreen
-section "unit and widget tests" run_ctest "$build" -L 'unit|widget' --timeout 300
+section "unit, widget and packaging tests" run_ctest "$build" -L 'unit|widget|packaging' --timeout 300
 section "end-to-end tests" run_e2e "$build" -L e2e --timeout 600
 
 if [ -n "$asan" ]; then
