@@ -248,12 +248,20 @@ QString documentsDataFolder(const ReadContext& ctx) {
     return base + QStringLiteral("/Tembrola/");
 }
 
+static bool isSystemProgramFolder(const QString& folder) {
+    for (const char* system : {"/usr/", "/bin/", "/sbin/"})
+        if (folder.startsWith(QLatin1String(system))) return true;
+    return false;
+}
+
 QString dataFolder(const TSettings& settings, const ReadContext& ctx) {
     if (settings.Portable != 0) {
         const QString exe = executableFolder(ctx);
-        // A binary in a folder we cannot write (an installed copy) keeps its data in
+        // A binary in a folder we cannot write, or in the system's program folders (which
+        // the administrator can write), is an installed copy: it keeps its data in
         // Documents, like a copy that is not portable.
-        if (::access(QFile::encodeName(exe).constData(), W_OK) == 0) return exe;
+        if (!isSystemProgramFolder(exe) && ::access(QFile::encodeName(exe).constData(), W_OK) == 0)
+            return exe;
     }
     return documentsDataFolder(ctx);
 }

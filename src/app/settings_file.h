@@ -129,7 +129,8 @@ private:
 // The data folder rule, evaluated at every use (always ends with "/"):
 //   Portable != 0 and the binary's folder can be written: that folder;
 //   otherwise: Documents + "/Tembrola/".
-// An installed copy (binary in a folder it cannot write) thus keeps its data in Documents.
+// An installed copy (binary in a folder it cannot write, or anywhere under /usr, /bin or
+// /sbin, which root can write) thus keeps its data in Documents.
 QString dataFolder(const TSettings& settings, const ReadContext& ctx);
 // The two candidates.
 QString executableFolder(const ReadContext& ctx);     // ends with "/"

@@ -502,6 +502,18 @@ TEST(SettingsFile, PortableReReadDoesNotRestart) {
     EXPECT_FALSE(host.reapplying);
 }
 
+// An installed copy run by the administrator, who may write the system's program folders:
+// its data still go to Documents, never beside the binary.
+TEST(SettingsFile, BinaryInTheSystemsProgramFoldersKeepsDataInDocuments) {
+    Folders f;
+    TSettings s;
+    for (const char* folder : {"/usr/bin", "/usr/local/bin/", "/bin", "/sbin"}) {
+        SCOPED_TRACE(folder);
+        f.ctx.exeFolder = QString::fromLatin1(folder);
+        EXPECT_EQ(dataFolder(s, f.ctx), f.docs + "/Tembrola/");
+    }
+}
+
 TEST(SettingsFile, BinaryInAFolderWeCannotWriteKeepsDataInDocuments) {
     Folders f;
     f.ctx.exeFolder = "/proc/1";  // never writable, not even for root
