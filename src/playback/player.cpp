@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include "audio/bass.h"
+#include "core/named_timer.h"
 #include "playback/display_trace.h"
 #include "playback/gui_link.h"
 #include "playback/hotkey_x11.h"
@@ -14,19 +15,9 @@
 Player::Player(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("player"));
     link_ = std::make_shared<GuiLink>(this);
-    struct TimerPlace {
-        QTimer* timer;
-        const char* name;
-        int interval;
-    };
-    for (const TimerPlace& t : {TimerPlace{&outputReleaseDelay, "outputReleaseDelay", 3000},
-                                TimerPlace{&bitrateCheck, "bitrateCheck", 1000},
-                                TimerPlace{&playTimeTick, "playTimeTick", 100}}) {
-        t.timer->setParent(this);
-        t.timer->setObjectName(QString::fromLatin1(t.name));
-        t.timer->setInterval(t.interval);
-        t.timer->setTimerType(Qt::CoarseTimer);
-    }
+    setUpTimer(outputReleaseDelay, this, "outputReleaseDelay", 3000);
+    setUpTimer(bitrateCheck, this, "bitrateCheck", 1000);
+    setUpTimer(playTimeTick, this, "playTimeTick", 100);
     connect(&outputReleaseDelay, &QTimer::timeout, this, [this] {
         outputReleaseDelay.stop();
         closeOutput();

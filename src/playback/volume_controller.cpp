@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "audio/bass.h"
+#include "core/named_timer.h"
 #include "playback/player.h"
 #include "playback/volume_curves.h"
 
@@ -16,19 +17,9 @@ int truncPercent(float v) {
 VolumeController::VolumeController(Player& player, const TSettings& settings, QObject* parent)
     : QObject(parent), player_(player), settings_(settings) {
     setObjectName(QStringLiteral("volumeController"));
-    struct TimerPlace {
-        QTimer* timer;
-        const char* name;
-        int interval;
-    };
-    for (const TimerPlace& t : {TimerPlace{&systemVolumePoll, "systemVolumePoll", 50},
-                                TimerPlace{&muteBlink, "muteBlink", 500},
-                                TimerPlace{&fadeStep, "fadeStep", 25}}) {
-        t.timer->setParent(this);
-        t.timer->setObjectName(QString::fromLatin1(t.name));
-        t.timer->setInterval(t.interval);
-        t.timer->setTimerType(Qt::CoarseTimer);
-    }
+    setUpTimer(systemVolumePoll, this, "systemVolumePoll", 50);
+    setUpTimer(muteBlink, this, "muteBlink", 500);
+    setUpTimer(fadeStep, this, "fadeStep", 25);
     connect(&systemVolumePoll, &QTimer::timeout, this, [this] {
         if (systemSliderHeld_ && systemSliderHeld_()) return;
         readSystemVolume();

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <utility>
 
+#include "core/named_timer.h"
+
 using namespace spectrum;
 
 SpectrumAnalyser::SpectrumAnalyser(const SpectrumParts& parts, QObject* parent)
@@ -49,15 +51,9 @@ SpectrumAnalyser::SpectrumAnalyser(const SpectrumParts& parts, QObject* parent)
     // On X11 the frames go straight to the box's own window; if the main window exists
     // already, that window is made at once.
     if (blit_.attach(p_.spectrumBox)) watchExposure();
-    spectrumFrame.setParent(this);
-    spectrumFrame.setObjectName(QStringLiteral("spectrumFrame"));
-    spectrumFrame.setInterval(17);
     // The frames want an even pace.
-    spectrumFrame.setTimerType(Qt::PreciseTimer);
-    noteCaptionShuffle.setParent(this);
-    noteCaptionShuffle.setObjectName(QStringLiteral("noteCaptionShuffle"));
-    noteCaptionShuffle.setInterval(500);
-    noteCaptionShuffle.setTimerType(Qt::CoarseTimer);
+    setUpTimer(spectrumFrame, this, "spectrumFrame", 17, Qt::PreciseTimer);
+    setUpTimer(noteCaptionShuffle, this, "noteCaptionShuffle", 500);
     connect(&spectrumFrame, &QTimer::timeout, this, &SpectrumAnalyser::onSpectrumFrameTimeout);
     connect(&noteCaptionShuffle, &QTimer::timeout, this,
             &SpectrumAnalyser::onNoteCaptionShuffleTimeout);
@@ -238,7 +234,7 @@ void SpectrumAnalyser::nextStyle() {
 }
 
 void SpectrumAnalyser::onBoxMousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
-                                          const QPoint& globalPos) {
+                                         const QPoint& globalPos) {
     if (button == Qt::RightButton) {
         if (p_.disableCopy) p_.disableCopy();
         if (p_.mainMenu) p_.mainMenu->popup(globalPos);

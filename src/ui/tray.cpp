@@ -2,6 +2,7 @@
 
 #include <QMenu>
 
+#include "core/named_timer.h"
 #include "ui/hints.h"
 
 Tray::Tray(QList<QIcon> frames, QIcon idle, QMenu* menu, QObject* parent)
@@ -11,9 +12,7 @@ Tray::Tray(QList<QIcon> frames, QIcon idle, QMenu* menu, QObject* parent)
     icon_->setObjectName(QStringLiteral("trayIcon"));
     icon_->setContextMenu(menu);
     icon_->setProperty("animateInterval", 125);
-    animation_.setParent(this);
-    animation_.setObjectName(QStringLiteral("trayAnimation"));
-    animation_.setInterval(125);
+    setUpTimer(animation_, this, "trayAnimation", 125);
     connect(&animation_, &QTimer::timeout, this, [this] {
         if (frames_.isEmpty()) return;
         frame_ = (frame_ + 1) % frames_.size();
