@@ -101,14 +101,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (gTimes) say("start");
-    bool init = false;
-    for (DWORD rate : {192000u, 96000u, 48000u, 44100u}) {
-        if (BASS_Init(-1, rate, BASS_DEVICE_DSOUND, nullptr, nullptr)) {
-            init = true;
-            break;
-        }
-    }
-    if (!init) {
+    // Every stream plays at its own rate: one attempt on the default device tells all.
+    if (!BASS_Init(-1, 44100, BASS_DEVICE_DSOUND, nullptr, nullptr)) {
         say("error: " + std::to_string(BASS_ErrorGetCode()));
         return 1;
     }

@@ -169,8 +169,7 @@ SpectrumParts Application::spectrumParts() {
 
 bool Application::isExcludedTitle() {
     if (titles_) return titles_->IsExcludedTitle();
-    excludedTitle = titles::IsExcludedText(player_.trackTitle(), {});
-    return excludedTitle;
+    return titles::IsExcludedText(player_.trackTitle(), {});
 }
 
 // The right button on the title areas: the copy command is offered only for a title that
@@ -264,8 +263,11 @@ void Application::setSpectrumCaption(const QString& caption) {
 }
 
 void Application::showRadioVolume() {
-    connectControls();
-    volume_.showRadioVolume();
+    // The first call connects the controls, which shows the volume it takes over.
+    if (controlsConnected_)
+        volume_.showRadioVolume();
+    else
+        connectControls();
 }
 
 void Application::updateBufferHint() {

@@ -89,8 +89,7 @@ public:
     void showIdleDisplay();  // "Тишина в эфире"; spectrum and play time stopped
     // Neither connecting nor playing: the idle display is shown.
     bool isIdle() const { return idleShown_; }
-    bool isExcludedTitle();      // the current title holds an exclusion word, is blank or "-"
-    bool excludedTitle = false;  // the last answer, for the tray hint
+    bool isExcludedTitle();  // the current title holds an exclusion word, is blank or "-"
 
     // ---- SettingsHost -----------------------------------------------------------------
     QPoint windowPosition() const override;

@@ -36,8 +36,8 @@ void ApplicationTitlesHost::setAutoMuted(bool on) {
 void ApplicationTitlesHost::setUnmuteAtOnce(bool on) {
     app_.volume().setUnmuteAtOnce(on);
 }
-void ApplicationTitlesHost::setExcludedTitle(bool on) {
-    app_.excludedTitle = on;
+void ApplicationTitlesHost::setExcludedTitle(bool) {
+    // The application asks isExcludedTitle() whenever it needs the answer.
 }
 void ApplicationTitlesHost::setHistorySettingChanged(bool on) {
     app_.settingsFileState.HistorySettingChanged = on;

@@ -46,14 +46,9 @@ bool Player::openOutput() {
         emit outputFailed(QStringLiteral("Загружена некорректная версия BASS.DLL"), true);
         return false;
     }
-    bool opened = false;
-    for (DWORD rate : {192000u, 96000u, 48000u, 44100u}) {
-        if (BASS_Init(-1, rate, BASS_DEVICE_DSOUND, this, nullptr)) {
-            opened = true;
-            break;
-        }
-    }
-    if (!opened) {
+    // The engine plays every stream at its own rate: one attempt on the default device tells
+    // all (trying other rates would only repeat a failed connection to the sound server).
+    if (!BASS_Init(-1, 44100, BASS_DEVICE_DSOUND, this, nullptr)) {
         emit outputFailed(QStringLiteral("Звуковое устройство не обнаружено") + "\r\n" +
                               "(error code: " + QString::number(BASS_ErrorGetCode()) + ")",
                           false);

@@ -105,8 +105,18 @@ public:
     void setPlayTimeRunning(bool on);  // the play-time tick; an enabled tick keeps its rhythm
     void stopChecks();                 // play-time tick and bitrate check stop
 
-    // For tests: the link workers report through, and the timers.
+    // The once-a-second check: bitrate, status line, and a lost signal.
+    void checkBitrate();
+    // The worker's last step: the encoding switches are over.
+    void endEncodingSwitches() { titleSwitched_ = stationSwitched_ = false; }
+
+    // For tests: the link workers report through.
     const std::shared_ptr<GuiLink>& link() const { return link_; }
+
+    // Timers, named by what they wait for or repeat.
+    QTimer outputReleaseDelay;  // 3 s after the radio stopped: the output is released
+    QTimer bitrateCheck;        // every second: bitrate, status line, lost signal
+    QTimer playTimeTick;        // every 100 ms: the play time
 
 signals:
     // The output.
@@ -135,10 +145,6 @@ signals:
     // The bitrate fell below 2 kbit/s while no encoding switch was reconnecting.
     void signalLost();
 
-public:
-    // The once-a-second check: bitrate, status line, and a lost signal.
-    void checkBitrate();
-
 private:
     std::shared_ptr<GuiLink> link_;
     std::atomic<StreamHandle> stream_{0};
@@ -164,12 +170,4 @@ private:
     int bitrate_ = 0;
     QString statusLine_;
     QDateTime titleStartTime_ = QDateTime::currentDateTime();
-
-public:
-    // Timers, named by what they wait for or repeat.
-    QTimer outputReleaseDelay;  // 3 s after the radio stopped: the output is released
-    QTimer bitrateCheck;        // every second: bitrate, status line, lost signal
-    QTimer playTimeTick;        // every 100 ms: the play time
-    // The worker's last step: the encoding switches are over.
-    void endEncodingSwitches() { titleSwitched_ = stationSwitched_ = false; }
 };

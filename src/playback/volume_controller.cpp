@@ -152,15 +152,10 @@ void VolumeController::readSystemVolume() {
 }
 
 void VolumeController::onSystemSliderMoved(int position) {
-    systemSliderPosition_ = position;
     systemVolume_ = systemLevelFromPosition(position);
-    showSystemVolume(position);
+    emit systemVolumeShown(position);
     // Only the user changes the computer's volume: a slider that merely shows the level
     // read from the system (snapped to its steps) never writes it back. The device level
     // is only handed over while the output is open.
     if (!followingSystemVolume_ && player_.outputActive()) BASS_SetVolume(systemVolume_);
-}
-
-void VolumeController::showSystemVolume(int position) {
-    emit systemVolumeShown(position);
 }

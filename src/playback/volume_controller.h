@@ -23,11 +23,11 @@ public:
     void onSystemSliderMoved(int position);
     // The radio slider was set while nothing listened: take its position over.
     void takeRadioSliderPosition(int position);
-    void switchMuteState();      // the mute button's press
+    void switchMuteState();       // the mute button's press
     void onMuteButtonReleased();  // the blink runs while muted
-    void toggleMute();           // the mute command and the global key
-    void raiseRadioToFull();     // the radio volume number: a fade up to 100
-    void setComputerToThird();   // the computer volume number: 33
+    void toggleMute();            // the mute command and the global key
+    void raiseRadioToFull();      // the radio volume number: a fade up to 100
+    void setComputerToThird();    // the computer volume number: 33
 
     // ---- State ------------------------------------------------------------------------
     float radioVolume() const { return radioVolume_; }
@@ -63,24 +63,22 @@ signals:
     void systemSliderPositionRequested(int position);
     void radioVolumeShown(int percent);   // the number beside the radio slider
     void systemVolumeShown(int percent);  // the number beside the computer slider
-    void muteChanged(bool muted);          // the mute command's caption and picture
-    void muteBlinkToggled();               // the mute button's picture on / off
+    void muteChanged(bool muted);         // the mute command's caption and picture
+    void muteBlinkToggled();              // the mute button's picture on / off
     // The mute button's normal picture again (onlyIfHidden: only when blinked away).
     void mutePictureRestored(bool onlyIfHidden);
 
 private:
     void startStepwiseFadeIn();
     void onFadeStep();
-    void showSystemVolume(int position);
     void setRadioVolume(float v);
 
     Player& player_;
     float radioVolume_ = 0.2f;
     int radioSliderPosition_ = 0;
-    int systemSliderPosition_ = 0;
     bool muted_ = false, autoMuted_ = false, unmuteAtOnce_ = false;
-    float savedVolume_ = 0.0f;    // radioVolume at the moment of muting
-    float systemVolume_ = 1.0f;   // computer volume (see the poll for which scale it holds)
+    float savedVolume_ = 0.0f;   // radioVolume at the moment of muting
+    float systemVolume_ = 1.0f;  // computer volume (see the poll for which scale it holds)
     int fadeTarget_ = 0, fadeStepSize_ = 0, fadePosition_ = 0;
     bool followingSystemVolume_ = false;  // the poll is moving the computer-volume slider
     bool controlsConnected_ = false;

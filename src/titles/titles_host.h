@@ -23,7 +23,7 @@ public:
     virtual bool autoMuted() const = 0;           // autoMuted
     virtual void setAutoMuted(bool on) = 0;
     virtual void setUnmuteAtOnce(bool on) = 0;           // unmuteAtOnce
-    virtual void setExcludedTitle(bool on) = 0;          // IsExcludedTitle, kept for the window
+    virtual void setExcludedTitle(bool on) = 0;          // the answer of the last check
     virtual void setHistorySettingChanged(bool on) = 0;  // HistorySettingChanged
 
     // ---- Commands of other parts of the window -------------------------------------------

@@ -294,10 +294,6 @@ void MainWindow::setSystemVolumePosition(int position) {
     volume_.systemVolumeSlider->setValue(position);
 }
 
-int MainWindow::systemVolumePosition() const {
-    return volume_.systemVolumeSlider->value();
-}
-
 void MainWindow::showSystemVolume(int percent) {
     volume_.systemVolumeNumber->setText(QString::number(percent));
     volume_.systemVolumeNumberShadow->setText(QString::number(percent));

@@ -115,7 +115,6 @@ public:
     int radioVolumePosition() const;
     void showRadioVolume(int percent);
     void setSystemVolumePosition(int position);
-    int systemVolumePosition() const;
     void showSystemVolume(int percent);
     void setSystemVolumeEnabled(bool on);
     bool isSystemVolumeHeld() const;  // the pointer is over the computer-volume slider

@@ -11,7 +11,6 @@ Tray::Tray(QList<QIcon> frames, QIcon idle, QMenu* menu, QObject* parent)
     icon_ = new QSystemTrayIcon(idle_, this);
     icon_->setObjectName(QStringLiteral("trayIcon"));
     icon_->setContextMenu(menu);
-    icon_->setProperty("animateInterval", 125);
     setUpTimer(animation_, this, "trayAnimation", 125);
     connect(&animation_, &QTimer::timeout, this, [this] {
         if (frames_.isEmpty()) return;
@@ -37,9 +36,5 @@ void Tray::startAnimation() {
 
 void Tray::stopAnimation() {
     animation_.stop();
-    icon_->setIcon(idle_);
-}
-
-void Tray::showIdleIcon() {
     icon_->setIcon(idle_);
 }

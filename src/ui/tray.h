@@ -16,11 +16,9 @@ public:
 
     void show();
     void setHint(const QString& text);  // shown as it is, markup included
-    QString hint() const { return icon_->toolTip(); }
     void startAnimation();
     void stopAnimation();  // also gives the tray the idle icon
     bool isAnimating() const { return animation_.isActive(); }
-    void showIdleIcon();
     QSystemTrayIcon* icon() const { return icon_; }
 
 signals:
