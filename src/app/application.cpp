@@ -10,6 +10,7 @@
 #include "spectrum/spectrum_analyser.h"
 #include "titles/clipboard.h"
 #include "titles/title_logic.h"
+#include "shell/input_filter.h"
 #include "titles/titles_controller.h"
 #include "ui/hints.h"
 #include "ui/tray.h"
@@ -27,6 +28,7 @@ Application::Application(Creation creation)
     connect(a.quitOrStopAction, &QAction::triggered, this, &Application::quitOrStop);
     connect(a.hideOrShowAction, &QAction::triggered, this, &Application::hideOrShow);
     connect(window_.get(), &MainWindow::closeRequested, this, &Application::hideOrShow);
+    installGadget();
     if (creation == Creation::Run) start();
 }
 
