@@ -35,6 +35,13 @@ void Application::installGadget() {
     connect(w, &MainWindow::hintCleared, this,
             [this] { window_->showStatusLine(player_.statusLine()); });
 
+    // For the end-to-end tests: the mute and the radio volume as the window shows them.
+    connect(&volume_, &VolumeController::muteChanged, this, [](bool muted) {
+        traceDisplay("Mute", muted ? QStringLiteral("on") : QStringLiteral("off"));
+    });
+    connect(&volume_, &VolumeController::radioVolumeShown, this,
+            [](int percent) { traceDisplay("RadioVolume", QString::number(percent)); });
+
     connect(tray_.get(), &Tray::pressed, this, &Application::onTrayPressed);
     connect(tray_.get(), &Tray::doubleClicked, this, &Application::hideOrShow);
     connect(tray_.get(), &Tray::clicked, this, [this] {
@@ -98,7 +105,6 @@ void Application::onTrayPressed(Qt::MouseButton button) {
         window_->setCopyTitleEnabled(!isExcludedTitle() &&
                                      window_->stationText() != display::SilenceText);
     } else if (button == Qt::MiddleButton) {
-        traceDisplay("TrayPress", QStringLiteral("middle"));
         window_->actions().toggleMuteAction->trigger();
     } else if (button == Qt::LeftButton && !windowShown_) {
         window_->show();
@@ -113,21 +119,34 @@ void Application::onKeyPressed(int key, Qt::KeyboardModifiers modifiers) {
     using gadget::KeyCommand;
     const MainWindow::Actions& a = window_->actions();
     switch (gadget::keyPressCommand(key, modifiers)) {
-        case KeyCommand::ToggleCompactView: toggleCompactView(); break;
-        case KeyCommand::HideOrShow: hideOrShow(); break;
-        case KeyCommand::ToggleMute: a.toggleMuteAction->trigger(); break;
+        case KeyCommand::ToggleCompactView:
+            toggleCompactView();
+            break;
+        case KeyCommand::HideOrShow:
+            hideOrShow();
+            break;
+        case KeyCommand::ToggleMute:
+            a.toggleMuteAction->trigger();
+            break;
         // The proxy panel's command (nothing yet while the panel is not built).
-        case KeyCommand::OpenProxySettings: a.openProxySettingsAction->trigger(); break;
+        case KeyCommand::OpenProxySettings:
+            a.openProxySettingsAction->trigger();
+            break;
         // A second switch during one connection is refused by the player.
-        case KeyCommand::SwitchStationEncoding: switchEncoding(true); break;
-        case KeyCommand::SwitchTitleEncoding: switchEncoding(false); break;
+        case KeyCommand::SwitchStationEncoding:
+            switchEncoding(true);
+            break;
+        case KeyCommand::SwitchTitleEncoding:
+            switchEncoding(false);
+            break;
         case KeyCommand::ExitCommand:
             if (exitOrStopShowsExit()) quitOrStop();
             break;
         case KeyCommand::StopCommand:
             if (!exitOrStopShowsExit()) quitOrStop();
             break;
-        default: break;
+        default:
+            break;
     }
     // The station keys: Ctrl+Alt+digit reaches only the buttons 10 to 19, Ctrl+digit the
     // buttons 0 to 9; the button is clicked as the mouse would.
@@ -143,13 +162,27 @@ void Application::onKeyReleased(int key, Qt::KeyboardModifiers modifiers) {
     const MainWindow::Actions& a = window_->actions();
     switch (gadget::keyReleaseCommand(key, modifiers)) {
         // The manual's command (nothing yet while there is no manual to open).
-        case KeyCommand::OpenManual: a.openManualAction->trigger(); break;
-        case KeyCommand::ReloadSettings: reloadSettingsFile(); break;
-        case KeyCommand::OpenSettingsFile: openSettingsInEditor(); break;
-        case KeyCommand::OpenHistory: a.openHistoryAction->trigger(); break;
-        case KeyCommand::OpenFavourites: a.openFavouritesAction->trigger(); break;
-        case KeyCommand::EditHistoryExclusions: a.editHistoryExclusionsAction->trigger(); break;
-        case KeyCommand::EditSilentWords: a.editSilentWordsAction->trigger(); break;
+        case KeyCommand::OpenManual:
+            a.openManualAction->trigger();
+            break;
+        case KeyCommand::ReloadSettings:
+            reloadSettingsFile();
+            break;
+        case KeyCommand::OpenSettingsFile:
+            openSettingsInEditor();
+            break;
+        case KeyCommand::OpenHistory:
+            a.openHistoryAction->trigger();
+            break;
+        case KeyCommand::OpenFavourites:
+            a.openFavouritesAction->trigger();
+            break;
+        case KeyCommand::EditHistoryExclusions:
+            a.editHistoryExclusionsAction->trigger();
+            break;
+        case KeyCommand::EditSilentWords:
+            a.editSilentWordsAction->trigger();
+            break;
         case KeyCommand::MirrorSpectrumOn:
         case KeyCommand::MirrorSpectrumOff:
             if (spectrum_)
@@ -162,12 +195,15 @@ void Application::onKeyReleased(int key, Qt::KeyboardModifiers modifiers) {
                 spectrum_->setFlip(gadget::keyReleaseCommand(key, modifiers) ==
                                    KeyCommand::FlipSpectrumOn);
             break;
-        case KeyCommand::Restart: restartProgram(); break;
+        case KeyCommand::Restart:
+            restartProgram();
+            break;
         // The favourite mark, whether or not the button offers it now.
         case KeyCommand::AddFavourite:
             if (titles_) titles_->onFavouriteButtonClicked();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

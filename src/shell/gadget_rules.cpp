@@ -29,9 +29,8 @@ ViewChange nextView(int top, int outerHeight, int workTop, int workHeight) {
     ViewChange v;
     if (outerHeight == FullOuterHeight) {
         v.outerHeight = CompactOuterHeight;
-        v.top = (top + FullOuterHeight == workBottom)
-                    ? top + (FullOuterHeight - CompactOuterHeight)
-                    : top;
+        v.top = (top + FullOuterHeight == workBottom) ? top + (FullOuterHeight - CompactOuterHeight)
+                                                      : top;
         v.windowSetting = 1;
     } else {
         v.outerHeight = FullOuterHeight;
@@ -54,7 +53,9 @@ bool overSlider(const QRect& r, QPoint p) {
 QString sleepTimerHint(int mouseX) {
     const int v = qBound(0, mouseX - 31, 210);
     const int minutes = 2 * v;
-    return QStringLiteral("Установить таймер на %1 час. %2 мин.").arg(minutes / 60).arg(minutes % 60);
+    return QStringLiteral("Установить таймер на %1 час. %2 мин.")
+        .arg(minutes / 60)
+        .arg(minutes % 60);
 }
 
 WheelMoves wheelMoves(const WheelScene& s, bool up) {
@@ -108,14 +109,22 @@ KeyCommand keyPressCommand(int key, Qt::KeyboardModifiers m) {
     const bool ctrl = has(m, Qt::ControlModifier), alt = has(m, Qt::AltModifier);
     if (ctrl) {
         switch (key) {
-            case Qt::Key_D: return KeyCommand::ToggleCompactView;
-            case Qt::Key_H: return KeyCommand::HideOrShow;
-            case Qt::Key_M: return KeyCommand::ToggleMute;
-            case Qt::Key_P: return KeyCommand::OpenProxySettings;
-            case Qt::Key_S: return KeyCommand::SwitchStationEncoding;
-            case Qt::Key_T: return KeyCommand::SwitchTitleEncoding;
-            case Qt::Key_Q: return KeyCommand::StopCommand;
-            default: break;
+            case Qt::Key_D:
+                return KeyCommand::ToggleCompactView;
+            case Qt::Key_H:
+                return KeyCommand::HideOrShow;
+            case Qt::Key_M:
+                return KeyCommand::ToggleMute;
+            case Qt::Key_P:
+                return KeyCommand::OpenProxySettings;
+            case Qt::Key_S:
+                return KeyCommand::SwitchStationEncoding;
+            case Qt::Key_T:
+                return KeyCommand::SwitchTitleEncoding;
+            case Qt::Key_Q:
+                return KeyCommand::StopCommand;
+            default:
+                break;
         }
     }
     if (alt && key == Qt::Key_F4) return KeyCommand::ExitCommand;
@@ -127,27 +136,38 @@ KeyCommand keyReleaseCommand(int key, Qt::KeyboardModifiers m) {
     if (key == Qt::Key_F1) return KeyCommand::OpenManual;
     if (ctrl) {
         switch (key) {
-            case Qt::Key_U: return KeyCommand::ReloadSettings;
-            case Qt::Key_O: return KeyCommand::OpenSettingsFile;
-            case Qt::Key_J: return KeyCommand::OpenHistory;
-            case Qt::Key_F: return KeyCommand::OpenFavourites;
-            case Qt::Key_G: return KeyCommand::EditHistoryExclusions;
-            case Qt::Key_R: return KeyCommand::EditSilentWords;
-            default: break;
+            case Qt::Key_U:
+                return KeyCommand::ReloadSettings;
+            case Qt::Key_O:
+                return KeyCommand::OpenSettingsFile;
+            case Qt::Key_J:
+                return KeyCommand::OpenHistory;
+            case Qt::Key_F:
+                return KeyCommand::OpenFavourites;
+            case Qt::Key_G:
+                return KeyCommand::EditHistoryExclusions;
+            case Qt::Key_R:
+                return KeyCommand::EditSilentWords;
+            default:
+                break;
         }
     }
     if (alt) {
         switch (key) {
-            case Qt::Key_Right: return KeyCommand::MirrorSpectrumOn;
-            case Qt::Key_Left: return KeyCommand::MirrorSpectrumOff;
-            case Qt::Key_Up: return KeyCommand::FlipSpectrumOn;
-            case Qt::Key_Down: return KeyCommand::FlipSpectrumOff;
-            default: break;
+            case Qt::Key_Right:
+                return KeyCommand::MirrorSpectrumOn;
+            case Qt::Key_Left:
+                return KeyCommand::MirrorSpectrumOff;
+            case Qt::Key_Up:
+                return KeyCommand::FlipSpectrumOn;
+            case Qt::Key_Down:
+                return KeyCommand::FlipSpectrumOff;
+            default:
+                break;
         }
     }
     if (key == Qt::Key_F5) return KeyCommand::Restart;
-    if (ctrl && key == Qt::Key_Plus && has(m, Qt::KeypadModifier))
-        return KeyCommand::AddFavourite;
+    if (ctrl && key == Qt::Key_Plus && has(m, Qt::KeypadModifier)) return KeyCommand::AddFavourite;
     return KeyCommand::None;
 }
 

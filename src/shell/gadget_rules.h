@@ -56,7 +56,7 @@ struct WheelScene {
     bool compact = false;
     bool overStationButtons = false;
     bool overBufferSlider = false;
-    QRect spectrumGroup;   // the spectrum group (it shares its place with the title group)
+    QRect spectrumGroup;     // the spectrum group (it shares its place with the title group)
     int spectrumBoxTop = 0;  // the analyser's top inside that group
     QRect radioVolumeSlider, systemVolumeSlider, sleepTimerSlider;
     bool systemVolumeEnabled = false;

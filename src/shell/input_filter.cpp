@@ -29,8 +29,8 @@ ApplicationInputFilter::ApplicationInputFilter(Scene scene, QObject* parent)
 
 bool ApplicationInputFilter::sliderByUser() const {
     if (wheelMovingSleepTimer_) return true;
-    for (const ClickToPositionSlider* sl : {s_.radioVolumeSlider, s_.systemVolumeSlider,
-                                            s_.sleepTimerSlider, s_.bufferSlider})
+    for (const ClickToPositionSlider* sl :
+         {s_.radioVolumeSlider, s_.systemVolumeSlider, s_.sleepTimerSlider, s_.bufferSlider})
         if (sl && sl->dragging()) return true;
     return false;
 }
@@ -99,8 +99,7 @@ bool ApplicationInputFilter::onKeyPress(QObject*, QEvent* event) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (s_.tidyFocus) s_.tidyFocus();
     // The plain arrow keys reach no control.
-    return key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right ||
-           key == Qt::Key_Down;
+    return key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down;
 }
 
 bool ApplicationInputFilter::onWheel(QObject* watched, QEvent* event) {

@@ -35,9 +35,9 @@ public:
         QWidget* spectrumBox = nullptr;
         ClickToPositionSlider *radioVolumeSlider = nullptr, *systemVolumeSlider = nullptr,
                               *sleepTimerSlider = nullptr, *bufferSlider = nullptr;
-        std::function<bool()> compact;      // the compact view is shown
-        std::function<int()> wheelStep;     // radio and computer volume per notch
-        std::function<void()> tidyFocus;    // after a wheel move and for every key
+        std::function<bool()> compact;    // the compact view is shown
+        std::function<int()> wheelStep;   // radio and computer volume per notch
+        std::function<void()> tidyFocus;  // after a wheel move and for every key
     };
     explicit ApplicationInputFilter(Scene scene, QObject* parent = nullptr);
 

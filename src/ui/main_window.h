@@ -212,7 +212,7 @@ private:
     bool volumeNumberEvent(QLabel* number, QEvent* event);
     QToolButton* stationButton(int index) const;
     void loadLogo(int index, bool highlighted);
-    void watchGadgetControls();  // main_window_gadget.cpp
+    void watchGadgetControls();                         // main_window_gadget.cpp
     bool gadgetEvent(QObject* watched, QEvent* event);  // menu and view swap by the mouse
     bool keysAreOurs() const;
     QString hintUnderPointer() const;

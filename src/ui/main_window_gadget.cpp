@@ -31,11 +31,11 @@ QStringList scriptFamilies(const QFont& sans) {
 void MainWindow::watchGadgetControls() {
     // The right button on the window's background, its groups and the status line opens
     // the main menu; a double click on the title or spectrum group swaps them.
-    for (QWidget* w : {static_cast<QWidget*>(areas_.mainPanel),
-                       static_cast<QWidget*>(areas_.stationGroup),
-                       static_cast<QWidget*>(areas_.titleViewGroup),
-                       static_cast<QWidget*>(areas_.spectrumViewGroup),
-                       static_cast<QWidget*>(areas_.statusLine)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(areas_.mainPanel), static_cast<QWidget*>(areas_.stationGroup),
+          static_cast<QWidget*>(areas_.titleViewGroup),
+          static_cast<QWidget*>(areas_.spectrumViewGroup),
+          static_cast<QWidget*>(areas_.statusLine)})
         w->installEventFilter(this);
     // A press near a slider's end only brings the window forward.
     for (ClickToPositionSlider* sl : {volume_.radioVolumeSlider, volume_.systemVolumeSlider,
@@ -47,9 +47,8 @@ bool MainWindow::gadgetEvent(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick) return false;
     auto* mouse = static_cast<QMouseEvent*>(event);
-    QWidget* const swappers[] = {areas_.titleViewGroup, areas_.spectrumViewGroup,
-                                 titles_.titleText, titles_.stationText,
-                                 titles_.titleBox->viewport()};
+    QWidget* const swappers[] = {areas_.titleViewGroup, areas_.spectrumViewGroup, titles_.titleText,
+                                 titles_.stationText, titles_.titleBox->viewport()};
     if (type == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton) {
         for (QWidget* w : swappers)
             if (watched == w) {
@@ -184,9 +183,9 @@ bool MainWindow::event(QEvent* e) {
 
 // ---- Keys -----------------------------------------------------------------------------------
 
-// Keys are the window's while it is active and none of the proxy panel's fields has them.
+// Keys are the window's while none of the proxy panel's fields has them (a key reaches the
+// window only while it has the keyboard).
 bool MainWindow::keysAreOurs() const {
-    if (!isActiveWindow()) return false;
     const QWidget* f = focusWidget();
     return !(f && areas_.proxyPanel->isAncestorOf(f));
 }

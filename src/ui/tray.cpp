@@ -60,10 +60,17 @@ void Tray::onActivated(QSystemTrayIcon::ActivationReason reason) {
             emit pressed(Qt::LeftButton);
             emit clicked();
             break;
-        case QSystemTrayIcon::MiddleClick: emit pressed(Qt::MiddleButton); break;
-        case QSystemTrayIcon::Context: emit pressed(Qt::RightButton); break;
-        case QSystemTrayIcon::DoubleClick: emit doubleClicked(); break;
-        default: break;
+        case QSystemTrayIcon::MiddleClick:
+            emit pressed(Qt::MiddleButton);
+            break;
+        case QSystemTrayIcon::Context:
+            emit pressed(Qt::RightButton);
+            break;
+        case QSystemTrayIcon::DoubleClick:
+            emit doubleClicked();
+            break;
+        default:
+            break;
     }
 }
 
