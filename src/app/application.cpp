@@ -7,6 +7,7 @@
 #include "app/titles_host_adapter.h"
 #include "playback/display_trace.h"
 #include "playback/status_text.h"
+#include "shell/input_filter.h"
 #include "spectrum/spectrum_analyser.h"
 #include "titles/clipboard.h"
 #include "titles/title_logic.h"
@@ -27,6 +28,7 @@ Application::Application(Creation creation)
     connect(a.quitOrStopAction, &QAction::triggered, this, &Application::quitOrStop);
     connect(a.hideOrShowAction, &QAction::triggered, this, &Application::hideOrShow);
     connect(window_.get(), &MainWindow::closeRequested, this, &Application::hideOrShow);
+    installGadget();
     if (creation == Creation::Run) start();
 }
 

@@ -30,6 +30,9 @@ namespace titles {
 class TitlesController;
 }
 class ApplicationTitlesHost;
+namespace gadget {
+class ApplicationInputFilter;
+}
 
 class Application : public QObject, public SettingsHost {
     Q_OBJECT
@@ -180,4 +183,26 @@ private:
     bool controlsConnected_ = false;
     bool creationDone_ = false;
     bool shutDown_ = false;
+
+    // ---- The window as a gadget: views, topmost, centre, tray, wheel and keys -----------
+    // (application_gadget.cpp)
+public:
+    void toggleCompactView();  // full <-> compact, kept inside the screen's work area
+    void toggleAlwaysOnTop();  // the setting switched, applied and written
+    void applyAlwaysOnTop() override;
+    void centreWindow();  // the centre of the primary screen, shown
+    // A slider is being changed by the user (a press on it, or the wheel on the sleep
+    // timer), not by the program.
+    bool sliderByUser() const;
+    gadget::ApplicationInputFilter* inputFilter() const { return inputFilter_.get(); }
+    void onKeyPressed(int key, Qt::KeyboardModifiers modifiers);
+    void onKeyReleased(int key, Qt::KeyboardModifiers modifiers);
+    void reloadSettingsFile();    // Ctrl+U: Settings.ini read again and applied
+    void openSettingsInEditor();  // Ctrl+O
+
+private:
+    void installGadget();  // the constructor's: hooks, commands, tray buttons
+    void tidyFocus();
+    void onTrayPressed(Qt::MouseButton button);
+    std::unique_ptr<gadget::ApplicationInputFilter> inputFilter_;
 };

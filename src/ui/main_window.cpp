@@ -69,6 +69,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
     buildMainMenu();
     buildContextMenus();
     watchControls();
+    watchGadgetControls();
 }
 
 MainWindow::~MainWindow() {
@@ -454,6 +455,7 @@ void MainWindow::watchControls() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (gadgetEvent(watched, event)) return true;
     const QVariant station = watched->property("stationIndex");
     if (station.isValid())
         return stationEvent(static_cast<QToolButton*>(watched), station.toInt(), event);

@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <array>
 
+#include "shell/input_filter.h"
+
 class ClickToPositionSlider;
 class QCheckBox;
 class QFrame;
@@ -143,6 +145,23 @@ public:
     // Where the right button asked for the main menu.
     enum class TitleArea { TitleText, StationText, TitleBox, SleepTime };
 
+    // ---- The gadget: views, hint line, keys ----------------------------------------------
+    // The hint line: the window's own hint in the script face, centred; any other hint
+    // left-aligned after a blank; no hint (empty) gives the line back to the status
+    // (hintCleared). Also for hints the window cannot see itself, such as a context menu's
+    // item with the name of the button it belongs to.
+    void showHint(const QString& hint);
+    // Title view and spectrum view change places (only while a station plays).
+    void toggleTitleSpectrumView();
+    bool isTitleViewShown() const;
+    // A click on a station button, as the mouse gives it: the button toggles, then its
+    // handler runs.
+    void clickStationButton(int index);
+    void showAlwaysOnTop(bool on);  // the topmost layer, the panels' bevels, the picture
+    bool isProxyPanelShown() const;
+    // The parts the application-wide input hooks look at.
+    gadget::ApplicationInputFilter::Scene inputScene();
+
 signals:
     void stationButtonClicked(int index);  // the button has already toggled
     void radioVolumeMoved(int position);
@@ -155,11 +174,18 @@ signals:
     void titleMenuRequested(MainWindow::TitleArea area, const QPoint& globalPos);
     void favouriteClicked();
     void closeRequested();
+    // Keys pressed and released while the window is active and no proxy field has the focus.
+    void keyPressed(int key, Qt::KeyboardModifiers modifiers);
+    void keyReleased(int key, Qt::KeyboardModifiers modifiers);
+    void hintCleared();  // no hint: the status line is to come back
 
 protected:
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
 
 private:
     // main_window_form.cpp: the areas of the window, the menus, the pictures.
@@ -186,6 +212,10 @@ private:
     bool volumeNumberEvent(QLabel* number, QEvent* event);
     QToolButton* stationButton(int index) const;
     void loadLogo(int index, bool highlighted);
+    void watchGadgetControls();                         // main_window_gadget.cpp
+    bool gadgetEvent(QObject* watched, QEvent* event);  // menu and view swap by the mouse
+    bool keysAreOurs() const;
+    QString hintUnderPointer() const;
 
     struct Areas {
         // The full view, the proxy panel over its top and the status and hint line.
