@@ -192,10 +192,10 @@ public:
     std::function<void()> powerOff;
     // The autostart item and the entry in line with the settings (also after Ctrl+U).
     void syncAutostart() override;
-    void toggleAutostart();     // "Включить" / "Выключить"
-    void toggleStartHidden();   // "Свернуть" / "Развернуть"
+    void toggleAutostart();          // "Включить" / "Выключить"
+    void toggleStartHidden();        // "Свернуть" / "Развернуть"
     void setPlayAtStartup(bool on);  // "Станция вкл." / "Станция выкл."
-    bool registerAutostart();   // false when the entry could not be written (shown)
+    bool registerAutostart();        // false when the entry could not be written (shown)
     void unregisterAutostart();
     void playClickSound();
 

@@ -66,7 +66,8 @@ void Application::toggleStartHidden() {
 
 void Application::setPlayAtStartup(bool on) {
     Settings.AutoRunStation = on ? 1 : 0;
-    setPlayAtStartupAction(on, on ? QStringLiteral("Станция вкл.") : QStringLiteral("Станция выкл."),
+    setPlayAtStartupAction(on,
+                           on ? QStringLiteral("Станция вкл.") : QStringLiteral("Станция выкл."),
                            on ? QStringLiteral("При автозагрузке включится радиостанция")
                               : QStringLiteral("При автозагрузке радиостанция не включится"));
     writeSettings();
@@ -75,8 +76,8 @@ void Application::setPlayAtStartup(bool on) {
 bool Application::registerAutostart() {
     QString error;
     const QString title = platform::programTitle(executable());
-    if (platform::registerAutostart(title, executable(), ProductName,
-                                    QStringLiteral("tembrola"), &error))
+    if (platform::registerAutostart(title, executable(), ProductName, QStringLiteral("tembrola"),
+                                    &error))
         return true;
     QMessageBox::critical(window_.get(), ProductName,
                           QStringLiteral("Не удалось записать файл автозагрузки ") +

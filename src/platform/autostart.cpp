@@ -61,15 +61,15 @@ QString desktopExecArgument(const QString& argument) {
     return value;
 }
 
-QByteArray autostartEntry(const QString& executablePath, const QString& name,
-                          const QString& icon) {
-    const QString text = QStringLiteral("[Desktop Entry]\n"
-                                        "Type=Application\n"
-                                        "Name=%1\n"
-                                        "Exec=%2\n"
-                                        "Icon=%3\n"
-                                        "Terminal=false\n"
-                                        "X-GNOME-Autostart-enabled=true\n")
+QByteArray autostartEntry(const QString& executablePath, const QString& name, const QString& icon) {
+    const QString text = QStringLiteral(
+                             "[Desktop Entry]\n"
+                             "Type=Application\n"
+                             "Name=%1\n"
+                             "Exec=%2\n"
+                             "Icon=%3\n"
+                             "Terminal=false\n"
+                             "X-GNOME-Autostart-enabled=true\n")
                              .arg(name, desktopExecArgument(executablePath), icon);
     return text.toUtf8();
 }

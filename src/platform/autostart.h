@@ -16,8 +16,7 @@ QString autostartEntryPath(const QString& title);
 // escapes the Desktop Entry Specification asks for (a literal "%" doubled as well).
 QString desktopExecArgument(const QString& argument);
 // The entry's text.
-QByteArray autostartEntry(const QString& executablePath, const QString& name,
-                          const QString& icon);
+QByteArray autostartEntry(const QString& executablePath, const QString& name, const QString& icon);
 // Writes the entry atomically (creating the folder); false with *error on failure.
 bool registerAutostart(const QString& title, const QString& executablePath, const QString& name,
                        const QString& icon, QString* error = nullptr);

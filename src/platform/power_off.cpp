@@ -24,22 +24,22 @@ void runFallback(const QStringList& command) {
 // logind is not there at all (rather than refusing): the fallback may do it.
 bool logindMissing(const QDBusError& e) {
     switch (e.type()) {
-    case QDBusError::ServiceUnknown:
-    case QDBusError::NoServer:
-    case QDBusError::Disconnected:
-    case QDBusError::UnknownObject:
-    case QDBusError::UnknownInterface:
-    case QDBusError::UnknownMethod:
-        return true;
-    default:
-        return false;
+        case QDBusError::ServiceUnknown:
+        case QDBusError::NoServer:
+        case QDBusError::Disconnected:
+        case QDBusError::UnknownObject:
+        case QDBusError::UnknownInterface:
+        case QDBusError::UnknownMethod:
+            return true;
+        default:
+            return false;
     }
 }
 }  // namespace
 
 void requestPowerOff() {
-    requestPowerOff(QDBusConnection::systemBus(), {QStringLiteral("systemctl"),
-                                                   QStringLiteral("poweroff")});
+    requestPowerOff(QDBusConnection::systemBus(),
+                    {QStringLiteral("systemctl"), QStringLiteral("poweroff")});
 }
 
 void requestPowerOff(const QDBusConnection& bus, const QStringList& fallback) {
@@ -61,12 +61,12 @@ void requestPowerOff(const QDBusConnection& bus, const QStringList& fallback) {
                          if (!error.isValid()) {
                              qCInfo(powerLog) << "power-off: logind accepted the request";
                          } else if (logindMissing(error)) {
-                             qCWarning(powerLog) << "power-off: logind is not there:"
-                                                 << error.message();
+                             qCWarning(powerLog)
+                                 << "power-off: logind is not there:" << error.message();
                              runFallback(fallback);
                          } else {
-                             qCWarning(powerLog) << "power-off: logind refused:" << error.name()
-                                                 << error.message();
+                             qCWarning(powerLog)
+                                 << "power-off: logind refused:" << error.name() << error.message();
                          }
                      });
 }

@@ -19,8 +19,8 @@ QString sliderTimeText(int minutes) {
 
 QString countdownText(int seconds) {
     seconds = std::max(seconds, 0);
-    return QString::number(seconds / 3600 % 24) + QLatin1Char(':') +
-           twoDigits(seconds / 60 % 60) + QLatin1Char(':') + twoDigits(seconds % 60);
+    return QString::number(seconds / 3600 % 24) + QLatin1Char(':') + twoDigits(seconds / 60 % 60) +
+           QLatin1Char(':') + twoDigits(seconds % 60);
 }
 
 int sliderMinutes(int seconds) {

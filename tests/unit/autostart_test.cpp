@@ -1,12 +1,12 @@
 // The autostart entry: the program's title, the Exec line's quoting, and an entry written
 // and removed exactly, in a configuration folder of the test's own.
+#include "platform/autostart.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include "platform/autostart.h"
 
 namespace {
 
@@ -15,8 +15,10 @@ TEST(Autostart, TitleFromTheExecutableName) {
         const char* path;
         const char* title;
     };
-    for (const Case& c : {Case{"/usr/bin/tembrola", "tembrola"}, {"/opt/TemBrola.bin", "Tembrola"},
-                          {"/x/TEMBROLA.AppImage.1", "Tembrola"}, {"/x/a b.c", "a b"},
+    for (const Case& c : {Case{"/usr/bin/tembrola", "tembrola"},
+                          {"/opt/TemBrola.bin", "Tembrola"},
+                          {"/x/TEMBROLA.AppImage.1", "Tembrola"},
+                          {"/x/a b.c", "a b"},
                           {"/x/Радио.exe", "Радио"}})
         EXPECT_EQ(platform::programTitle(QString::fromUtf8(c.path)), QString::fromUtf8(c.title))
             << c.path;
@@ -27,15 +29,14 @@ TEST(Autostart, ExecArgumentIsQuotedAndEscapedAsDesktopEntriesNeed) {
         const char* path;
         const char* exec;  // as it stands in the file
     };
-    for (const Case& c :
-         {Case{"/usr/bin/tembrola", "/usr/bin/tembrola"},
-          {"/home/me/My Radio/tembrola", "\"/home/me/My Radio/tembrola\""},
-          {"/x/a$b", "\"/x/a\\\\$b\""},
-          {"/x/q\"t", "\"/x/q\\\\\"t\""},
-          {"/x/back\\slash", "\"/x/back\\\\\\\\slash\""},
-          {"/x/100%", "/x/100%%"},
-          {"/x/a&b;(c)", "\"/x/a&b;(c)\""},
-          {"/x/~me", "\"/x/~me\""}})
+    for (const Case& c : {Case{"/usr/bin/tembrola", "/usr/bin/tembrola"},
+                          {"/home/me/My Radio/tembrola", "\"/home/me/My Radio/tembrola\""},
+                          {"/x/a$b", "\"/x/a\\\\$b\""},
+                          {"/x/q\"t", "\"/x/q\\\\\"t\""},
+                          {"/x/back\\slash", "\"/x/back\\\\\\\\slash\""},
+                          {"/x/100%", "/x/100%%"},
+                          {"/x/a&b;(c)", "\"/x/a&b;(c)\""},
+                          {"/x/~me", "\"/x/~me\""}})
         EXPECT_EQ(platform::desktopExecArgument(QString::fromUtf8(c.path)),
                   QString::fromUtf8(c.exec))
             << c.path;
@@ -73,9 +74,9 @@ TEST_F(AutostartFolder, OnWritesOneEntryOffRemovesExactlyIt) {
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = entry.readAll().split('\n');
     EXPECT_EQ(lines.first(), "[Desktop Entry]");
-    for (const char* line : {"Type=Application", "Name=Tembrola", "Icon=tembrola",
-                             "Exec=\"/opt/My Radio/Tembrola.bin\"",
-                             "X-GNOME-Autostart-enabled=true"})
+    for (const char* line :
+         {"Type=Application", "Name=Tembrola", "Icon=tembrola",
+          "Exec=\"/opt/My Radio/Tembrola.bin\"", "X-GNOME-Autostart-enabled=true"})
         EXPECT_TRUE(lines.contains(line)) << line;
     // Written again, still one entry.
     ASSERT_TRUE(platform::registerAutostart("Tembrola", "/opt/r", "Tembrola", "tembrola"));

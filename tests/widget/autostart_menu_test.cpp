@@ -67,11 +67,9 @@ TEST_F(AutostartMenu, SwitchingOnWritesTheEntryOfTheRunningProgramAndOffRemovesI
     EXPECT_EQ(item()->text(), "Выключить");
     EXPECT_TRUE(settingsFile().contains("AutoRun=1"));
     EXPECT_EQ(QDir(platform::autostartFolder()).entryList(QDir::Files).size(), 1);
-    EXPECT_TRUE(entry().contains("\nExec=" +
-                                 platform::desktopExecArgument(
-                                     QCoreApplication::applicationFilePath())
-                                     .toUtf8() +
-                                 "\n"))
+    EXPECT_TRUE(entry().contains(
+        "\nExec=" +
+        platform::desktopExecArgument(QCoreApplication::applicationFilePath()).toUtf8() + "\n"))
         << entry().toStdString();
 
     item()->trigger();

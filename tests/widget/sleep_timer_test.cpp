@@ -1,6 +1,8 @@
 // The sleep timer: its time texts and minute rounding, a countdown counted from a deadline
 // (late or blocked ticks do not make it late), its end actions in the application, and the
 // power-off request as systemd-logind receives it on a bus of the test's own.
+#include "playback/sleep_timer.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -17,7 +19,6 @@
 #include "app/application.h"
 #include "app_parts.h"
 #include "platform/power_off.h"
-#include "playback/sleep_timer.h"
 #include "wait.h"
 
 using testsupport::spinUntil;
@@ -29,8 +30,12 @@ TEST(SleepTimerTexts, SliderCountdownRoundingAndHint) {
         int minutes;
         const char* text;
     };
-    for (const SliderCase& c : {SliderCase{90, "1:30:00"}, {420, "7:00:00"}, {1, "0:01:00"},
-                                {59, "0:59:00"}, {60, "1:00:00"}, {0, "0:00:00"}})
+    for (const SliderCase& c : {SliderCase{90, "1:30:00"},
+                                {420, "7:00:00"},
+                                {1, "0:01:00"},
+                                {59, "0:59:00"},
+                                {60, "1:00:00"},
+                                {0, "0:00:00"}})
         EXPECT_EQ(sleeptimer::sliderTimeText(c.minutes), QString::fromLatin1(c.text)) << c.minutes;
 
     struct CountdownCase {
@@ -38,10 +43,16 @@ TEST(SleepTimerTexts, SliderCountdownRoundingAndHint) {
         const char* text;
         int sliderMinutes;
     };
-    for (const CountdownCase& c :
-         {CountdownCase{5399, "1:29:59", 90}, {5400, "1:30:00", 90}, {5341, "1:29:01", 90},
-          {5340, "1:29:00", 89}, {25200, "7:00:00", 420}, {61, "0:01:01", 2}, {60, "0:01:00", 1},
-          {11, "0:00:11", 1}, {1, "0:00:01", 1}, {0, "0:00:00", 0}}) {
+    for (const CountdownCase& c : {CountdownCase{5399, "1:29:59", 90},
+                                   {5400, "1:30:00", 90},
+                                   {5341, "1:29:01", 90},
+                                   {5340, "1:29:00", 89},
+                                   {25200, "7:00:00", 420},
+                                   {61, "0:01:01", 2},
+                                   {60, "0:01:00", 1},
+                                   {11, "0:00:11", 1},
+                                   {1, "0:00:01", 1},
+                                   {0, "0:00:00", 0}}) {
         EXPECT_EQ(sleeptimer::countdownText(c.seconds), QString::fromLatin1(c.text)) << c.seconds;
         EXPECT_EQ(sleeptimer::sliderMinutes(c.seconds), c.sliderMinutes) << c.seconds;
     }
@@ -119,11 +130,11 @@ TEST(SleepTimerCountdown, ShowsTheSecondsLeftFromTheDeadlineAndFollowsWithTheSli
 TEST(SleepTimerCountdown, FadesAtElevenSecondsAndEndsWithTheChosenActions) {
     struct Case {
         bool powerOff;
-        qint64 fadeTickAt;   // ms after the start of a one-minute timer
-        int fadeMs;          // the fade then lasts until one second before the end
+        qint64 fadeTickAt;  // ms after the start of a one-minute timer
+        int fadeMs;         // the fade then lasts until one second before the end
     };
-    for (const Case& k : {Case{false, 49000, 10000}, Case{true, 49000, 10000},
-                          Case{false, 52500, 6500}}) {
+    for (const Case& k :
+         {Case{false, 49000, 10000}, Case{true, 49000, 10000}, Case{false, 52500, 6500}}) {
         SCOPED_TRACE(k.fadeTickAt);
         ClockedTimer c;
         const qint64 start = c.now;
@@ -348,8 +359,8 @@ TEST(PowerOff, AsksLogindOnceAndFallsBackOnlyWhereLogindIsMissing) {
 
     // The application's own request goes to the system bus, here the test's bus.
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", bus.address.toUtf8());
-    ASSERT_TRUE(QDBusConnection::systemBus().interface()->isServiceRegistered(
-        "org.freedesktop.login1"))
+    ASSERT_TRUE(
+        QDBusConnection::systemBus().interface()->isServiceRegistered("org.freedesktop.login1"))
         << "the system bus must be the test's, with the stand-in on it";
     QTemporaryDir appDir;
     Application app{Application::Creation::FormOnly};
