@@ -1,6 +1,6 @@
 // The sleep timer: its time texts and minute rounding, a countdown counted from a deadline
 // (late or blocked ticks do not make it late), its end actions in the application, and the
-// power-off request as systemd-logind receives it on a bus of the test's own.
+// power-off request as a stand-in systemd-logind receives it on a bus of the test's own.
 #include "playback/sleep_timer.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +19,12 @@
 #include "app/application.h"
 #include "app_parts.h"
 #include "platform/power_off.h"
+#include "test_bus.h"
 #include "wait.h"
 
+using testsupport::Login1StandIn;
 using testsupport::spinUntil;
+using testsupport::TestBus;
 
 namespace {
 
@@ -296,34 +299,6 @@ TEST_F(SleepTimerInApp, RunningOutStopsTheRadioAndPowersOffOnceAlsoWithoutAStati
 
 // ---- Power-off over D-Bus ------------------------------------------------------------------
 
-// A stand-in for systemd-logind's manager: records the calls.
-class Login1StandIn : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
-public:
-    QList<bool> calls;
-public slots:
-    void PowerOff(bool interactive) { calls << interactive; }
-};
-
-// A private message bus for the test, ended with it.
-class TestBus {
-public:
-    TestBus() {
-        daemon.setProgram("timeout");
-        daemon.setArguments({"120", "dbus-daemon", "--session", "--nofork", "--print-address"});
-        daemon.start();
-        if (daemon.waitForReadyRead(10000))
-            address = QString::fromUtf8(daemon.readLine()).trimmed();
-    }
-    ~TestBus() {
-        daemon.kill();
-        daemon.waitForFinished(5000);
-    }
-    QProcess daemon;
-    QString address;
-};
-
 TEST(PowerOff, AsksLogindOnceAndFallsBackOnlyWhereLogindIsMissing) {
     TestBus bus;
     ASSERT_FALSE(bus.address.isEmpty()) << "no test bus";
@@ -356,29 +331,6 @@ TEST(PowerOff, AsksLogindOnceAndFallsBackOnlyWhereLogindIsMissing) {
     QThread::msleep(200);
     QCoreApplication::processEvents();
     EXPECT_FALSE(QFile::exists(ran));
-
-    // The application's own request goes to the system bus, here the test's bus.
-    qputenv("DBUS_SYSTEM_BUS_ADDRESS", bus.address.toUtf8());
-    ASSERT_TRUE(
-        QDBusConnection::systemBus().interface()->isServiceRegistered("org.freedesktop.login1"))
-        << "the system bus must be the test's, with the stand-in on it";
-    QTemporaryDir appDir;
-    Application app{Application::Creation::FormOnly};
-    app.settingsContext.exeFolder = appDir.path();
-    app.settingsContext.documentsFolder = appDir.path() + "/Documents";
-    app.start();
-    qint64 now = 0;
-    app.sleepTimer().setClock([&] { return now; });
-    part<QToolButton>(app, "sleepTimerButton")->click();
-    app.window().actions().powerOffAtTimerEndAction->trigger();
-    now += 61000;
-    app.sleepTimer().tick();
-    ASSERT_TRUE(spinUntil([&] { return login1.calls.size() == 2; }, 5000));
-    QThread::msleep(200);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(login1.calls, (QList<bool>{true, true}));
 }
 
 }  // namespace
-
-#include "sleep_timer_test.moc"
