@@ -23,6 +23,8 @@ Application::Application(Creation creation)
                                    window_->mainMenu(), this);
     tray_->setHint(ProductName);
     wireDisplay();
+    wireSleepTimer();
+    wireAutostart();
     // The window's own commands; the rest are connected with the controls they belong to.
     const MainWindow::Actions& a = window_->actions();
     connect(a.quitOrStopAction, &QAction::triggered, this, &Application::quitOrStop);

@@ -14,11 +14,13 @@
 //   TitlesController  history, favourites, exclusions, silent words
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "app/settings_file.h"
 #include "core/settings.h"
 #include "playback/player.h"
+#include "playback/sleep_timer.h"
 #include "playback/volume_controller.h"
 #include "stations/station_presets.h"
 #include "ui/main_window.h"
@@ -205,4 +207,25 @@ private:
     void tidyFocus();
     void onTrayPressed(Qt::MouseButton button);
     std::unique_ptr<gadget::ApplicationInputFilter> inputFilter_;
+    // ---- Sleep timer and power-off (application_sleep_timer.cpp); start with the desktop
+    //      session (application_autostart.cpp) ---------------------------------------------
+public:
+    SleepTimer& sleepTimer() { return sleepTimer_; }
+    // Powers the computer off when the sleep timer runs out with that choice made (tests
+    // put a recorder here).
+    std::function<void()> powerOff;
+    // The autostart item and the entry in line with the settings (also after Ctrl+U).
+    void syncAutostart() override;
+    void toggleAutostart();          // "Включить" / "Выключить"
+    void toggleStartHidden();        // "Свернуть" / "Развернуть"
+    void setPlayAtStartup(bool on);  // "Станция вкл." / "Станция выкл."
+    bool registerAutostart();        // false when the entry could not be written (shown)
+    void unregisterAutostart();
+    void playClickSound();
+
+private:
+    void wireSleepTimer();
+    void wireAutostart();
+    void showAutostartCommand(bool on);
+    SleepTimer sleepTimer_{this};
 };

@@ -9,8 +9,8 @@
 #include "app/application.h"
 #include "app/identity.h"
 #include "app/titles_host_adapter.h"
-#include "playback/gui_link.h"
 #include "playback/display_trace.h"
+#include "playback/gui_link.h"
 #include "spectrum/spectrum_analyser.h"
 #include "titles/titles_controller.h"
 #include "ui/hints.h"
@@ -51,16 +51,16 @@ void Application::runStartupSteps() {
     showMainHint();
     layOutStations();
     spectrum_->shuffleNoteCaption();
-    window_->setMenuImage(window_->actions().keepHistoryAction,
-                          Settings.SaveHistoryCheck == 1 && WinVersion == QLatin1String("XP")
-                              ? 21
-                              : 18);
+    window_->setMenuImage(
+        window_->actions().keepHistoryAction,
+        Settings.SaveHistoryCheck == 1 && WinVersion == QLatin1String("XP") ? 21 : 18);
     // Every Qt widget paints through a back buffer; nothing paints on screen directly.
     window_->setAttribute(Qt::WA_PaintOnScreen, false);
     spectrum_->applySpectrumStyle();
     const int hideStartSetting = Settings.HideStart;
     if (hideStartSetting == 1) window_->showStartHiddenCommand(true);
     resumeOrAutoPlay();
+    syncAutostart();
     applyHiddenStart(hideStartSetting);
 }
 
@@ -202,6 +202,7 @@ void Application::quitOrStop() {
                         QMessageBox::Yes | QMessageBox::No, window_.get());
         box.setDefaultButton(QMessageBox::Yes);
         if (box.exec() == QMessageBox::Yes) {
+            unregisterAutostart();
             Settings.AutoRun = 0;
             Settings.HideStart = 0;
         }

@@ -80,7 +80,8 @@ void Application::onStationButtonClicked(int index) {
     if (window_->isStationButtonDown(index)) {
         // One group: at most one button down.
         for (int i = 0; i < 20; ++i)
-            if (i != index && window_->isStationButtonDown(i)) window_->setStationButtonDown(i, false);
+            if (i != index && window_->isStationButtonDown(i))
+                window_->setStationButtonDown(i, false);
         player_.setConnecting(true);
         player_.cancelOutputRelease();
         window_->showStationActive(index);
@@ -108,6 +109,7 @@ void Application::pressAndPlayStartStation() {
     window_->showStationActive(st);
     window_->showStationLogo(st);
     player_.setStation(st, stations_.row(st).name);
+    traceDisplay("Station", QString::number(st));
     playStartStation();
 }
 
@@ -199,9 +201,8 @@ void Application::onTitleReceived(const QByteArray& title) {
     showTitleText(decodeStreamText(title, player_.titleAnsi()));
     player_.setTrackTitle(window_->titleText());
     // A station of the archive button is named by what its stream calls itself.
-    const QString station = player_.stationName() == stations_.row(4).name
-                                ? window_->stationText()
-                                : player_.stationName();
+    const QString station = player_.stationName() == stations_.row(4).name ? window_->stationText()
+                                                                           : player_.stationName();
     window_->setTitleBoxEnabled(true);
     showTitleBox(player_.trackTitle() + "\r\n" + station);
     // Repeat detection; a new title gets its history entry and restarts the play time.

@@ -50,14 +50,6 @@ bool overSlider(const QRect& r, QPoint p) {
            p.y() <= r.top() + r.height();
 }
 
-QString sleepTimerHint(int mouseX) {
-    const int v = qBound(0, mouseX - 31, 210);
-    const int minutes = 2 * v;
-    return QStringLiteral("Установить таймер на %1 час. %2 мин.")
-        .arg(minutes / 60)
-        .arg(minutes % 60);
-}
-
 WheelMoves wheelMoves(const WheelScene& s, bool up) {
     WheelMoves m;
     const int sign = up ? 1 : -1;

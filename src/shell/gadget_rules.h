@@ -42,11 +42,6 @@ bool strictlyInside(const QRect& r, QPoint p);
 // edge included.
 bool overSlider(const QRect& r, QPoint p);
 
-// The sleep-timer slider's hint for the pointer at x in the window's client area:
-// "Установить таймер на 3 час. 20 мин." at x = 131 (two minutes a pixel from x = 31, up
-// to seven hours).
-QString sleepTimerHint(int mouseX);
-
 // ---- The wheel ----------------------------------------------------------------------------
 
 // Where the sliders and areas lie, in the window's client co-ordinates, and the state the

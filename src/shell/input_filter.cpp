@@ -9,6 +9,8 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include "playback/sleep_timer.h"
+
 #include "shell/click_to_position_slider.h"
 
 namespace gadget {
@@ -80,7 +82,7 @@ void ApplicationInputFilter::track(QPoint global) {
         overStationButtons_ = strictlyInside(buttons, p);
     }
     if (QSlider* sleep = s_.sleepTimerSlider; sleep && overSlider(rectOf(sleep), p)) {
-        const QString hint = sleepTimerHint(p.x());
+        const QString hint = sleeptimer::sliderHint(p.x());
         if (sleep->statusTip() != hint) {
             sleep->setProperty("hint", hint);
             sleep->setStatusTip(hint);
@@ -136,7 +138,12 @@ bool ApplicationInputFilter::onWheel(QObject* watched, QEvent* event) {
     move(s_.systemVolumeSlider, moves.systemVolume);
     if (moves.sleepTimer != 0) {
         wheelMovingSleepTimer_ = true;
-        move(s_.sleepTimerSlider, moves.sleepTimer);
+        if (s_.moveSleepTimerByUser) {
+            s_.moveSleepTimerByUser(moves.sleepTimer);
+            if (s_.tidyFocus) s_.tidyFocus();
+        } else {
+            move(s_.sleepTimerSlider, moves.sleepTimer);
+        }
         wheelMovingSleepTimer_ = false;
     }
     move(s_.bufferSlider, moves.buffer);

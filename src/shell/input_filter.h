@@ -38,6 +38,8 @@ public:
         std::function<bool()> compact;    // the compact view is shown
         std::function<int()> wheelStep;   // radio and computer volume per notch
         std::function<void()> tidyFocus;  // after a wheel move and for every key
+        // Moves the sleep-timer slider by so many minutes as the user's own move.
+        std::function<void(int)> moveSleepTimerByUser;
     };
     explicit ApplicationInputFilter(Scene scene, QObject* parent = nullptr);
 

@@ -446,6 +446,7 @@ void MainWindow::watchControls() {
     // The sleep-timer labels answer the right button like the station label.
     for (QLabel* c : {titles_.titleViewSleepTime, titles_.spectrumViewSleepTime})
         c->installEventFilter(this);
+    watchSleepTimerControls();
 
     titles::InstallFavouriteButtonBehaviour(
         titles_.favouriteButton,
@@ -460,6 +461,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (station.isValid())
         return stationEvent(static_cast<QToolButton*>(watched), station.toInt(), event);
     if (watched == volume_.muteButton) return muteButtonEvent(event);
+    if (watched == sleepTimer_.sleepTimerButton || watched == sleepTimer_.powerOffSwitch)
+        return sleepTimerEvent(watched, event);
     if (watched == volume_.radioVolumeNumber || watched == volume_.systemVolumeNumber)
         return volumeNumberEvent(static_cast<QLabel*>(watched), event);
 

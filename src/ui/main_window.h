@@ -142,6 +142,16 @@ public:
     int outerHeight() const;  // client height plus the layout's 41 pixels of frame
     void moveToScreenCentre();
 
+    // ---- Sleep timer (main_window_sleep_timer.cpp) ---------------------------------------
+    void setSleepTimerSliderPosition(int minutes);
+    int sleepTimerSliderPosition() const;
+    // Moves the sleep-timer slider as the user's own move (the wheel over it).
+    void moveSleepTimerSliderByUser(int minutes);
+    void showSleepTimerOn(bool on);  // the switch down with its "on" glyph, or up
+    // The power-off switch and its menu item: whether the choice can be made (the timer
+    // runs) and whether it is made.
+    void showPowerOffSwitch(bool available, bool ticked);
+
     // Where the right button asked for the main menu.
     enum class TitleArea { TitleText, StationText, TitleBox, SleepTime };
 
@@ -178,6 +188,10 @@ signals:
     void keyPressed(int key, Qt::KeyboardModifiers modifiers);
     void keyReleased(int key, Qt::KeyboardModifiers modifiers);
     void hintCleared();  // no hint: the status line is to come back
+    // The sleep-timer slider moved; byUser while the user holds it or turns the wheel over it.
+    void sleepTimerSliderMoved(int minutes, bool byUser);
+    void sleepTimerSwitchClicked(bool down);  // the switch has already toggled
+    void powerOffSwitchClicked();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -206,6 +220,8 @@ private:
     QMenu* addSubmenu(QMenu* parent, const char* menuName, const QString& caption,
                       const QString& hint = {}, const QKeySequence& keys = {});
     void watchControls();  // the mouse behaviour of buttons, numbers and title areas
+    void watchSleepTimerControls();
+    bool sleepTimerEvent(QObject* watched, QEvent* event);
 
     bool stationEvent(QToolButton* button, int index, QEvent* event);
     bool muteButtonEvent(QEvent* event);
@@ -232,6 +248,8 @@ private:
         QLabel* powerOffSwitch = nullptr;
         ClickToPositionSlider* sleepTimerSlider = nullptr;
         QToolButton* sleepTimerButton = nullptr;
+        bool powerOffTicked = false;  // the hover look is only for an unticked switch
+        bool sliderByUser = false;    // the slider moves by the wheel
     } sleepTimer_;
     struct TitleViews {
         QLabel *stationText = nullptr, *titleText = nullptr;

@@ -123,6 +123,9 @@ gadget::ApplicationInputFilter::Scene MainWindow::inputScene() {
     s.systemVolumeSlider = volume_.systemVolumeSlider;
     s.sleepTimerSlider = sleepTimer_.sleepTimerSlider;
     s.bufferSlider = stations_.bufferSlider;
+    s.moveSleepTimerByUser = [this](int by) {
+        moveSleepTimerSliderByUser(sleepTimer_.sleepTimerSlider->value() + by);
+    };
     return s;
 }
 

@@ -2,6 +2,7 @@
 // rules of the pointer, the sleep-timer hint, the wheel's areas and the key tables.
 #include <gtest/gtest.h>
 
+#include "playback/sleep_timer.h"
 #include "shell/gadget_rules.h"
 
 using namespace gadget;
@@ -93,7 +94,7 @@ TEST(GadgetRules, TheSleepTimerHintFollowsThePointer) {
         {61, "Установить таймер на 1 час. 0 мин."},   {241, "Установить таймер на 7 час. 0 мин."},
         {400, "Установить таймер на 7 час. 0 мин."},
     };
-    for (const auto& [x, text] : cases) EXPECT_EQ(sleepTimerHint(x), QString::fromUtf8(text)) << x;
+    for (const auto& [x, text] : cases) EXPECT_EQ(sleeptimer::sliderHint(x), QString::fromUtf8(text)) << x;
 }
 
 // The window's layout: spectrum group at 7,124 280 x 101 with the analyser 15 below its top,
