@@ -8,6 +8,7 @@
 #include "playback/display_trace.h"
 #include "playback/status_text.h"
 #include "spectrum/spectrum_analyser.h"
+#include "stations/station_archive.h"
 #include "titles/clipboard.h"
 #include "titles/title_logic.h"
 #include "titles/titles_controller.h"
@@ -22,6 +23,7 @@ Application::Application(Creation creation)
                                    window_->mainMenu(), this);
     tray_->setHint(ProductName);
     wireDisplay();
+    wireStations();
     // The window's own commands; the rest are connected with the controls they belong to.
     const MainWindow::Actions& a = window_->actions();
     connect(a.quitOrStopAction, &QAction::triggered, this, &Application::quitOrStop);

@@ -80,7 +80,8 @@ void Application::onStationButtonClicked(int index) {
     if (window_->isStationButtonDown(index)) {
         // One group: at most one button down.
         for (int i = 0; i < 20; ++i)
-            if (i != index && window_->isStationButtonDown(i)) window_->setStationButtonDown(i, false);
+            if (i != index && window_->isStationButtonDown(i))
+                window_->setStationButtonDown(i, false);
         player_.setConnecting(true);
         player_.cancelOutputRelease();
         window_->showStationActive(index);
@@ -129,8 +130,11 @@ void Application::connectSelectedStation() {
     if (!player_.outputActive() && !player_.openOutput()) return;
     tray_->stopAnimation();
     const int station = player_.station();
-    // The archive button plays the link its archive chose; until the archive exists, the
-    // button's own.
+    // The archive button plays its archive's last link.
+    if (station == 4) {
+        connectArchiveStation();
+        return;
+    }
     const QByteArray url =
         StationPresets::isButton(station) ? stations_.row(station).url : QByteArray();
     player_.startConnection(url);
@@ -199,9 +203,8 @@ void Application::onTitleReceived(const QByteArray& title) {
     showTitleText(decodeStreamText(title, player_.titleAnsi()));
     player_.setTrackTitle(window_->titleText());
     // A station of the archive button is named by what its stream calls itself.
-    const QString station = player_.stationName() == stations_.row(4).name
-                                ? window_->stationText()
-                                : player_.stationName();
+    const QString station = player_.stationName() == stations_.row(4).name ? window_->stationText()
+                                                                           : player_.stationName();
     window_->setTitleBoxEnabled(true);
     showTitleBox(player_.trackTitle() + "\r\n" + station);
     // Repeat detection; a new title gets its history entry and restarts the play time.

@@ -91,6 +91,7 @@ public:
     void highlightStation(int index);     // the logo buttons: highlighted logo, accent
     void unhighlightStation(int index);   // the logo buttons: normal logo unless down
     void showStationLogo(int index);      // a logo button without caption: its normal logo
+    void setStationButtonEnabled(int index, bool on);
 
     // ---- Station and title --------------------------------------------------------------
     void showStationText(const QString& text);
@@ -108,7 +109,8 @@ public:
     void showStatusLine(const QString& line);  // the status line's own font, centred
     QString statusLineText() const;            // what the line shows: status or a hint
     void clearStatusLine();
-    QString proxySummaryText() const;  // the proxy text as shown, the password masked
+    void showStatusHint(const QString& text);  // a hint in the status line, left-aligned
+    QString proxySummaryText() const;          // the proxy text as shown, the password masked
 
     // ---- Volume and buffer ----------------------------------------------------------------
     void setRadioVolumePosition(int position);  // moves the slider (its signal follows)
@@ -145,6 +147,7 @@ public:
 
 signals:
     void stationButtonClicked(int index);  // the button has already toggled
+    void stationButtonRightClicked(int index, const QPoint& globalPos);
     void radioVolumeMoved(int position);
     void systemVolumeMoved(int position);
     void bufferMoved(int position);
