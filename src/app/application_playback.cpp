@@ -80,8 +80,7 @@ void Application::onStationButtonClicked(int index) {
     if (window_->isStationButtonDown(index)) {
         // One group: at most one button down.
         for (int i = 0; i < 20; ++i)
-            if (i != index && window_->isStationButtonDown(i))
-                window_->setStationButtonDown(i, false);
+            if (i != index && window_->isStationButtonDown(i)) window_->setStationButtonDown(i, false);
         player_.setConnecting(true);
         player_.cancelOutputRelease();
         window_->showStationActive(index);
@@ -203,8 +202,9 @@ void Application::onTitleReceived(const QByteArray& title) {
     showTitleText(decodeStreamText(title, player_.titleAnsi()));
     player_.setTrackTitle(window_->titleText());
     // A station of the archive button is named by what its stream calls itself.
-    const QString station = player_.stationName() == stations_.row(4).name ? window_->stationText()
-                                                                           : player_.stationName();
+    const QString station = player_.stationName() == stations_.row(4).name
+                                ? window_->stationText()
+                                : player_.stationName();
     window_->setTitleBoxEnabled(true);
     showTitleBox(player_.trackTitle() + "\r\n" + station);
     // Repeat detection; a new title gets its history entry and restarts the play time.

@@ -109,8 +109,9 @@ public:
     void showStatusLine(const QString& line);  // the status line's own font, centred
     QString statusLineText() const;            // what the line shows: status or a hint
     void clearStatusLine();
-    void showStatusHint(const QString& text);  // a hint in the status line, left-aligned
-    QString proxySummaryText() const;          // the proxy text as shown, the password masked
+    QString proxySummaryText() const;  // the proxy text as shown, the password masked
+    // A hint in the status line, left-aligned.
+    void showStatusHint(const QString& text);
 
     // ---- Volume and buffer ----------------------------------------------------------------
     void setRadioVolumePosition(int position);  // moves the slider (its signal follows)
