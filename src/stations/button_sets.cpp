@@ -207,6 +207,10 @@ std::optional<ButtonSet> readButtonSet(const QString& archive, QString* error) {
         return std::nullopt;
     }
     const QByteArray data = f.readAll();
+    if (data.isEmpty()) {
+        setError(error, QStringLiteral("пустой файл"));
+        return std::nullopt;
+    }
 
     zip_error_t err;
     zip_error_init(&err);
