@@ -1,5 +1,7 @@
 // Button sets and their backups: what a packed set holds, how the backups rotate, and that
 // a set read back never writes outside StationsBtn and an unreadable file is refused whole.
+#include "stations/button_sets.h"
+
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -10,8 +12,6 @@
 #include <QTemporaryDir>
 #include <map>
 #include <set>
-
-#include "stations/button_sets.h"
 
 namespace {
 
@@ -138,7 +138,7 @@ TEST_F(ButtonSets, BackupsRotateUpToTheirCount) {
         bool main;
         std::set<int> before;
         std::set<int> after;
-        int copyOfMain;          // the copy that holds the old main backup afterwards; 0: none
+        int copyOfMain;         // the copy that holds the old main backup afterwards; 0: none
         const char* firstCopy;  // what copy 1 holds afterwards
     } cases[] = {
         {"no main backup: nothing copied", 10, false, {}, {}, 0, ""},
@@ -147,8 +147,13 @@ TEST_F(ButtonSets, BackupsRotateUpToTheirCount) {
         {"a gap is filled", 10, true, {2}, {1, 2}, 1, "main"},
         // The oldest goes, the others move down one number.
         {"count 3 with copies 1 and 2", 3, true, {1, 2}, {1, 2}, 2, "copy 2"},
-        {"count 10 keeps nine copies", 10, true, {1, 2, 3, 4, 5, 6, 7, 8, 9},
-         {1, 2, 3, 4, 5, 6, 7, 8, 9}, 9, "copy 2"},
+        {"count 10 keeps nine copies",
+         10,
+         true,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9},
+         9,
+         "copy 2"},
         {"count 2 keeps one copy", 2, true, {1}, {1}, 1, "main"},
     };
     for (const auto& c : cases) {
@@ -228,8 +233,7 @@ TEST_F(ButtonSets, HostileArchivesNeverWriteOutsideTheFolderAndBrokenOnesAreRefu
     EXPECT_EQ(b->entries[0].name, "5.ini");
     EXPECT_TRUE(writeButtonSet(*h, buttonFolder(data())));
     EXPECT_TRUE(writeButtonSet(*b, buttonFolder(data())));
-    EXPECT_EQ(QDir(buttonFolder(data())).entryList(QDir::Files),
-              (QStringList{"4.ini", "5.ini"}));
+    EXPECT_EQ(QDir(buttonFolder(data())).entryList(QDir::Files), (QStringList{"4.ini", "5.ini"}));
     EXPECT_FALSE(QFileInfo::exists("/tmp/tembrola-absolute.ini"));
     EXPECT_FALSE(QFileInfo::exists(dir.path() + "/escaped.ini"));
     EXPECT_FALSE(QFileInfo::exists(data() + "escaped.ini"));
@@ -242,7 +246,8 @@ TEST_F(ButtonSets, HostileArchivesNeverWriteOutsideTheFolderAndBrokenOnesAreRefu
         {"cut in half", goodBytes.left(goodBytes.size() / 2)},
         {"not a ZIP file", "1.ini\r\nOne\r\n"},
         {"empty", QByteArray()},
-        {"damaged entry data", [&] {
+        {"damaged entry data",
+         [&] {
              QByteArray d = goodBytes;
              d[40] = char(d[40] ^ 0x5A);  // inside the first entry's compressed bytes
              return d;

@@ -1,10 +1,10 @@
 // The station archive: the default MyStations.inf and which lines of a file become links.
+#include "stations/station_archive.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
-
-#include "stations/station_archive.h"
 
 namespace {
 
@@ -66,7 +66,8 @@ TEST(StationArchive, EntriesAreTheLinesAfterFourteenHeaderLines) {
         QByteArray text;
         QList<QByteArray> expected;
     } cases[] = {
-        {"header and two links", header(14) + "http://a\r\nhttp://b", list({"http://a", "http://b"})},
+        {"header and two links", header(14) + "http://a\r\nhttp://b",
+         list({"http://a", "http://b"})},
         {"a line end after the last link adds nothing", header(14) + "http://a\r\n",
          list({"http://a"})},
         {"fourteen lines: no entries", header(14), {}},
@@ -81,8 +82,8 @@ TEST(StationArchive, EntriesAreTheLinesAfterFourteenHeaderLines) {
          list({"http://a", "# Radio Cafe"})},
         {"empty lines inside", header(14) + "\r\nhttp://a\r\n\r\nhttp://b",
          list({"", "http://a", "", "http://b"})},
-        {"a byte-order mark belongs to line 1",
-         "\xEF\xBB\xBF" + header(14) + "http://a", list({"http://a"})},
+        {"a byte-order mark belongs to line 1", "\xEF\xBB\xBF" + header(14) + "http://a",
+         list({"http://a"})},
         {"LF line ends", header(14, "\n") + "http://a\nhttp://b\n", list({"http://a", "http://b"})},
         {"CR line ends", header(14, "\r") + "http://a\rhttp://b", list({"http://a", "http://b"})},
         {"8-bit bytes as they are", header(14) + "http://\xE0\xE1/", list({"http://\xE0\xE1/"})},
