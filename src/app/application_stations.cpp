@@ -114,7 +114,9 @@ void Application::openStationButtonMenu(int index, const QPoint& globalPos) {
     a.restoreStationButtonAction->setEnabled(
         QFileInfo::exists(buttonFilePath(dataFolder(), index)));
     a.chooseStartupStationAction->setChecked(index == Settings.AutoPlayStation);
-    traceDisplay("StationMenu", QString::number(index));
+    traceDisplay("StationMenu", QString::number(index) + (a.restoreStationButtonAction->isEnabled()
+                                                              ? QStringLiteral(" restore")
+                                                              : QStringLiteral(" restore greyed")));
     window_->stationButtonMenu()->popup(globalPos);
 }
 
