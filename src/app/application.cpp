@@ -9,6 +9,7 @@
 #include "playback/status_text.h"
 #include "shell/input_filter.h"
 #include "spectrum/spectrum_analyser.h"
+#include "stations/station_archive.h"
 #include "titles/clipboard.h"
 #include "titles/title_logic.h"
 #include "titles/titles_controller.h"
@@ -25,6 +26,7 @@ Application::Application(Creation creation)
     wireDisplay();
     wireSleepTimer();
     wireAutostart();
+    wireStations();
     // The window's own commands; the rest are connected with the controls they belong to.
     const MainWindow::Actions& a = window_->actions();
     connect(a.quitOrStopAction, &QAction::triggered, this, &Application::quitOrStop);

@@ -26,6 +26,7 @@
 #include "ui/main_window.h"
 
 class SpectrumAnalyser;
+class StationArchive;
 struct SpectrumParts;
 class Tray;
 namespace titles {
@@ -132,6 +133,37 @@ public:
     void showStationText(const QString& text);
     // What the analyser works on: the window's box and items, the settings, the stream.
     SpectrumParts spectrumParts();
+
+    // ---- Station menus, the station archive and button sets (application_stations.cpp) --
+    StationArchive& archive() { return *archive_; }
+    void readArchive() override;  // MyStations.inf, on a worker thread
+    void openStationButtonMenu(int index, const QPoint& globalPos);
+    void openArchiveButtonMenu(const QPoint& globalPos);
+    int editedButton() const { return editedButton_; }
+    QString editedCaption() const { return editedCaption_; }
+
+private:
+    void wireStations();
+    void restoreStatusAfterHint();
+    void chooseStartupStation();
+    void editStationButton();
+    void restoreStationButton();
+    void editArchive();
+    void connectArchiveStation();
+    void onArchiveRead(bool play);
+    void playArchiveLink();
+    void reportArchiveEmpty();
+    QString askButtonSetFile(bool save);  // empty: cancelled, or no dialog style chosen
+    void showStationsBox(int icon, const QString& title, const QString& text, bool owned = true);
+    bool backUpButtonFiles(bool* filesRemoved);
+    void saveButtonSet();
+    void loadButtonSet();
+    void restoreDefaultButtonSet();
+    std::unique_ptr<StationArchive> archive_;
+    int editedButton_ = 0;   // the button whose menu was opened last
+    QString editedCaption_;  // its caption (the logo buttons: their stations' names)
+    QString editedName_;     // its station name
+    QString menuHint_;       // the hint with the caption the status line shows, if any
 
 private:
     // Wiring (application.cpp).

@@ -10,7 +10,6 @@
 #include <QWidget>
 
 #include "playback/sleep_timer.h"
-
 #include "shell/click_to_position_slider.h"
 
 namespace gadget {

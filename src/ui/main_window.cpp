@@ -199,6 +199,10 @@ void MainWindow::showStationLogo(int index) {
     if (isLogoButton(index) && stationCaption(index).isEmpty()) loadLogo(index, false);
 }
 
+void MainWindow::setStationButtonEnabled(int index, bool on) {
+    if (QToolButton* b = stationButton(index)) b->setEnabled(on);
+}
+
 // ---- Station and title -----------------------------------------------------------------------
 
 void MainWindow::showStationText(const QString& text) {
@@ -491,6 +495,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 // The hover look of a station button; its hint is the one its caption came with.
 bool MainWindow::stationEvent(QToolButton* b, int index, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::RightButton) return false;
+        emit stationButtonRightClicked(index, mouse->globalPosition().toPoint());
+        return true;
+    }
     if (type == QEvent::Enter || type == QEvent::MouseMove) {
         if (isLogoButton(index)) {
             if (b->isChecked()) return false;

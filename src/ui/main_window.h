@@ -93,6 +93,7 @@ public:
     void highlightStation(int index);     // the logo buttons: highlighted logo, accent
     void unhighlightStation(int index);   // the logo buttons: normal logo unless down
     void showStationLogo(int index);      // a logo button without caption: its normal logo
+    void setStationButtonEnabled(int index, bool on);
 
     // ---- Station and title --------------------------------------------------------------
     void showStationText(const QString& text);
@@ -174,6 +175,7 @@ public:
 
 signals:
     void stationButtonClicked(int index);  // the button has already toggled
+    void stationButtonRightClicked(int index, const QPoint& globalPos);
     void radioVolumeMoved(int position);
     void systemVolumeMoved(int position);
     void bufferMoved(int position);

@@ -94,7 +94,8 @@ TEST(GadgetRules, TheSleepTimerHintFollowsThePointer) {
         {61, "Установить таймер на 1 час. 0 мин."},   {241, "Установить таймер на 7 час. 0 мин."},
         {400, "Установить таймер на 7 час. 0 мин."},
     };
-    for (const auto& [x, text] : cases) EXPECT_EQ(sleeptimer::sliderHint(x), QString::fromUtf8(text)) << x;
+    for (const auto& [x, text] : cases)
+        EXPECT_EQ(sleeptimer::sliderHint(x), QString::fromUtf8(text)) << x;
 }
 
 // The window's layout: spectrum group at 7,124 280 x 101 with the analyser 15 below its top,
