@@ -82,5 +82,5 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 # Links and files open in the desktop's applications; the window is laid out for Liberation
 # Sans; Qt's own translations give standard buttons and dialogs the user's language.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-liberation, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-liberation, fonts-urw-base35, qt6-translations-l10n")
 include(CPack)

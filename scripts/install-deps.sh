@@ -16,7 +16,8 @@ BUILD_PACKAGES=(
 )
 # The window is laid out for Liberation Sans (metric-compatible with the small sans face it
 # was drawn for); Qt's own translations give standard buttons and dialogs the user's language.
-RUN_PACKAGES=(pulseaudio-utils xdg-utils fonts-liberation qt6-translations-l10n)
+# The model line of the hint line is set in a script face (URW's Chancery, Z003).
+RUN_PACKAGES=(pulseaudio-utils xdg-utils fonts-liberation fonts-urw-base35 qt6-translations-l10n)
 # CPack's Debian generator finds the package's dependencies with dpkg-shlibdeps, which needs
 # file; the desktop files are checked with the desktop's own validators.
 PACKAGE_PACKAGES=(dpkg-dev file desktop-file-utils appstream)
@@ -24,7 +25,7 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev
   xvfb xauth xdotool x11-utils pulseaudio pulseaudio-utils trayer dbus dbus-x11
   icecast2 ffmpeg sox python3 curl imagemagick openssl
-  fonts-liberation qt6-translations-l10n
+  fonts-liberation fonts-urw-base35 qt6-translations-l10n
   "${PACKAGE_PACKAGES[@]}"
 )
 

@@ -7,7 +7,9 @@
 #include "app/titles_host_adapter.h"
 #include "playback/display_trace.h"
 #include "playback/status_text.h"
+#include "shell/input_filter.h"
 #include "spectrum/spectrum_analyser.h"
+#include "stations/station_archive.h"
 #include "titles/clipboard.h"
 #include "titles/title_logic.h"
 #include "titles/titles_controller.h"
@@ -22,11 +24,15 @@ Application::Application(Creation creation)
                                    window_->mainMenu(), this);
     tray_->setHint(ProductName);
     wireDisplay();
+    wireSleepTimer();
+    wireAutostart();
+    wireStations();
     // The window's own commands; the rest are connected with the controls they belong to.
     const MainWindow::Actions& a = window_->actions();
     connect(a.quitOrStopAction, &QAction::triggered, this, &Application::quitOrStop);
     connect(a.hideOrShowAction, &QAction::triggered, this, &Application::hideOrShow);
     connect(window_.get(), &MainWindow::closeRequested, this, &Application::hideOrShow);
+    installGadget();
     if (creation == Creation::Run) start();
 }
 

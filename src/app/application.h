@@ -14,22 +14,28 @@
 //   TitlesController  history, favourites, exclusions, silent words
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "app/settings_file.h"
 #include "core/settings.h"
 #include "playback/player.h"
+#include "playback/sleep_timer.h"
 #include "playback/volume_controller.h"
 #include "stations/station_presets.h"
 #include "ui/main_window.h"
 
 class SpectrumAnalyser;
+class StationArchive;
 struct SpectrumParts;
 class Tray;
 namespace titles {
 class TitlesController;
 }
 class ApplicationTitlesHost;
+namespace gadget {
+class ApplicationInputFilter;
+}
 
 class Application : public QObject, public SettingsHost {
     Q_OBJECT
@@ -127,6 +133,37 @@ public:
     // What the analyser works on: the window's box and items, the settings, the stream.
     SpectrumParts spectrumParts();
 
+    // ---- Station menus, the station archive and button sets (application_stations.cpp) --
+    StationArchive& archive() { return *archive_; }
+    void readArchive() override;  // MyStations.inf, on a worker thread
+    void openStationButtonMenu(int index, const QPoint& globalPos);
+    void openArchiveButtonMenu(const QPoint& globalPos);
+    int editedButton() const { return editedButton_; }
+    QString editedCaption() const { return editedCaption_; }
+
+private:
+    void wireStations();
+    void restoreStatusAfterHint();
+    void chooseStartupStation();
+    void editStationButton();
+    void restoreStationButton();
+    void editArchive();
+    void connectArchiveStation();
+    void onArchiveRead(bool play);
+    void playArchiveLink();
+    void reportArchiveEmpty();
+    QString askButtonSetFile(bool save);  // empty: cancelled, or no dialog style chosen
+    void showStationsBox(int icon, const QString& title, const QString& text, bool owned = true);
+    bool backUpButtonFiles(bool* filesRemoved);
+    void saveButtonSet();
+    void loadButtonSet();
+    void restoreDefaultButtonSet();
+    std::unique_ptr<StationArchive> archive_;
+    int editedButton_ = 0;   // the button whose menu was opened last
+    QString editedCaption_;  // its caption (the logo buttons: their stations' names)
+    QString editedName_;     // its station name
+    QString menuHint_;       // the hint with the caption the status line shows, if any
+
 private:
     // Wiring (application.cpp).
     void wireDisplay();  // player, volume and tray to the window
@@ -179,4 +216,47 @@ private:
     bool controlsConnected_ = false;
     bool creationDone_ = false;
     bool shutDown_ = false;
+
+    // ---- The window as a gadget: views, topmost, centre, tray, wheel and keys -----------
+    // (application_gadget.cpp)
+public:
+    void toggleCompactView();  // full <-> compact, kept inside the screen's work area
+    void toggleAlwaysOnTop();  // the setting switched, applied and written
+    void applyAlwaysOnTop() override;
+    void centreWindow();  // the centre of the primary screen, shown
+    // A slider is being changed by the user (a press on it, or the wheel on the sleep
+    // timer), not by the program.
+    bool sliderByUser() const;
+    gadget::ApplicationInputFilter* inputFilter() const { return inputFilter_.get(); }
+    void onKeyPressed(int key, Qt::KeyboardModifiers modifiers);
+    void onKeyReleased(int key, Qt::KeyboardModifiers modifiers);
+    void reloadSettingsFile();    // Ctrl+U: Settings.ini read again and applied
+    void openSettingsInEditor();  // Ctrl+O
+
+private:
+    void installGadget();  // the constructor's: hooks, commands, tray buttons
+    void tidyFocus();
+    void onTrayPressed(Qt::MouseButton button);
+    std::unique_ptr<gadget::ApplicationInputFilter> inputFilter_;
+    // ---- Sleep timer and power-off (application_sleep_timer.cpp); start with the desktop
+    //      session (application_autostart.cpp) ---------------------------------------------
+public:
+    SleepTimer& sleepTimer() { return sleepTimer_; }
+    // Powers the computer off when the sleep timer runs out with that choice made (tests
+    // put a recorder here).
+    std::function<void()> powerOff;
+    // The autostart item and the entry in line with the settings (also after Ctrl+U).
+    void syncAutostart() override;
+    void toggleAutostart();          // "Включить" / "Выключить"
+    void toggleStartHidden();        // "Свернуть" / "Развернуть"
+    void setPlayAtStartup(bool on);  // "Станция вкл." / "Станция выкл."
+    bool registerAutostart();        // false when the entry could not be written (shown)
+    void unregisterAutostart();
+    void playClickSound();
+
+private:
+    void wireSleepTimer();
+    void wireAutostart();
+    void showAutostartCommand(bool on);
+    SleepTimer sleepTimer_{this};
 };

@@ -60,6 +60,7 @@ void Application::runStartupSteps() {
     const int hideStartSetting = Settings.HideStart;
     if (hideStartSetting == 1) window_->showStartHiddenCommand(true);
     resumeOrAutoPlay();
+    syncAutostart();
     applyHiddenStart(hideStartSetting);
 }
 
@@ -201,6 +202,7 @@ void Application::quitOrStop() {
                         QMessageBox::Yes | QMessageBox::No, window_.get());
         box.setDefaultButton(QMessageBox::Yes);
         if (box.exec() == QMessageBox::Yes) {
+            unregisterAutostart();
             Settings.AutoRun = 0;
             Settings.HideStart = 0;
         }

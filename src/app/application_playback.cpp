@@ -109,6 +109,7 @@ void Application::pressAndPlayStartStation() {
     window_->showStationActive(st);
     window_->showStationLogo(st);
     player_.setStation(st, stations_.row(st).name);
+    traceDisplay("Station", QString::number(st));
     playStartStation();
 }
 
@@ -130,8 +131,11 @@ void Application::connectSelectedStation() {
     if (!player_.outputActive() && !player_.openOutput()) return;
     tray_->stopAnimation();
     const int station = player_.station();
-    // The archive button plays the link its archive chose; until the archive exists, the
-    // button's own.
+    // The archive button plays its archive's last link.
+    if (station == 4) {
+        connectArchiveStation();
+        return;
+    }
     const QByteArray url =
         StationPresets::isButton(station) ? stations_.row(station).url : QByteArray();
     player_.startConnection(url);

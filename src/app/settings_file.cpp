@@ -456,7 +456,7 @@ void applySettings(SettingsHost& host, TSettings& s, SettingsState& state, const
         host.checkKeepHistoryAction();
         host.readHistory();
     }
-    host.ReadOfFile();
+    host.readArchive();
     host.readHistoryExclusions();
     host.readSilentWords();
     writeSettings(host, s, state, ctx);

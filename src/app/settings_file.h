@@ -65,7 +65,7 @@ public:
     virtual void updateBufferHint() {}
     virtual void enterFullBuffer() {}  // PreLoading 99: full-buffer state
     virtual void readHistory() {}
-    virtual void ReadOfFile() {}
+    virtual void readArchive() {}  // MyStations.inf read again
     virtual void readHistoryExclusions() {}
     virtual void readSilentWords() {}
 

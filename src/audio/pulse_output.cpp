@@ -84,7 +84,7 @@ void ctxSuccessCb(pa_context*, int, void* ud) {
 
 }  // namespace
 
-bool PulseContext::open(int timeoutMs) {
+bool PulseContext::open(int timeoutMs, bool startServer) {
     if (ctx_) return true;
     ml_ = pa_threaded_mainloop_new();
     if (!ml_) return false;
@@ -101,7 +101,8 @@ bool PulseContext::open(int timeoutMs) {
     }
     pa_context_set_state_callback(ctx_, contextStateCb, ml_);
     bool ok = false;
-    if (pa_context_connect(ctx_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) >= 0 &&
+    const auto connectFlags = startServer ? PA_CONTEXT_NOFLAGS : PA_CONTEXT_NOAUTOSPAWN;
+    if (pa_context_connect(ctx_, nullptr, connectFlags, nullptr) >= 0 &&
         pa_threaded_mainloop_start(ml_) >= 0) {
         pa_threaded_mainloop_lock(ml_);
         const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -19,7 +19,9 @@ public:
     PulseContext(const PulseContext&) = delete;
     PulseContext& operator=(const PulseContext&) = delete;
 
-    bool open(int timeoutMs);  // connects to the sound server; false when there is none
+    // Connects to the sound server; false when there is none. With startServer false a
+    // missing server is not started on the user's behalf.
+    bool open(int timeoutMs, bool startServer = true);
     void close();
     bool isOpen() const { return ctx_ != nullptr; }
 

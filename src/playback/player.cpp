@@ -114,6 +114,11 @@ void Player::slideVolume(unsigned milliseconds) {
     BASS_ChannelSlideAttribute(stream_.load(), BASS_ATTRIB_VOL, volume_.load(), milliseconds);
 }
 
+void Player::fadeStreamOut(unsigned milliseconds) {
+    if (const StreamHandle h = stream_.load())
+        BASS_ChannelSlideAttribute(h, BASS_ATTRIB_VOL, 0.0f, milliseconds);
+}
+
 void Player::setStation(int index, const QString& name) {
     station_ = index;
     stationName_ = name;

@@ -57,6 +57,9 @@ public:
     void setVolume(float volume) { volume_ = volume; }
     float volume() const { return volume_.load(); }
     void slideVolume(unsigned milliseconds);
+    // Slides the playing stream's own volume to silence; volume() stays as it is, so the next
+    // station plays at the radio volume again. Nothing without a stream.
+    void fadeStreamOut(unsigned milliseconds);
 
     // ---- Connection -------------------------------------------------------------------
     // Starts one connection worker for url; the output must be open.

@@ -69,6 +69,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
     buildMainMenu();
     buildContextMenus();
     watchControls();
+    watchGadgetControls();
 }
 
 MainWindow::~MainWindow() {
@@ -196,6 +197,10 @@ void MainWindow::unhighlightStation(int index) {
 
 void MainWindow::showStationLogo(int index) {
     if (isLogoButton(index) && stationCaption(index).isEmpty()) loadLogo(index, false);
+}
+
+void MainWindow::setStationButtonEnabled(int index, bool on) {
+    if (QToolButton* b = stationButton(index)) b->setEnabled(on);
 }
 
 // ---- Station and title -----------------------------------------------------------------------
@@ -441,6 +446,7 @@ void MainWindow::watchControls() {
     // The sleep-timer labels answer the right button like the station label.
     for (QLabel* c : {titles_.titleViewSleepTime, titles_.spectrumViewSleepTime})
         c->installEventFilter(this);
+    watchSleepTimerControls();
 
     titles::InstallFavouriteButtonBehaviour(
         titles_.favouriteButton,
@@ -450,10 +456,13 @@ void MainWindow::watchControls() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (gadgetEvent(watched, event)) return true;
     const QVariant station = watched->property("stationIndex");
     if (station.isValid())
         return stationEvent(static_cast<QToolButton*>(watched), station.toInt(), event);
     if (watched == volume_.muteButton) return muteButtonEvent(event);
+    if (watched == sleepTimer_.sleepTimerButton || watched == sleepTimer_.powerOffSwitch)
+        return sleepTimerEvent(watched, event);
     if (watched == volume_.radioVolumeNumber || watched == volume_.systemVolumeNumber)
         return volumeNumberEvent(static_cast<QLabel*>(watched), event);
 
@@ -482,6 +491,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 // The hover look of a station button; its hint is the one its caption came with.
 bool MainWindow::stationEvent(QToolButton* b, int index, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::RightButton) return false;
+        emit stationButtonRightClicked(index, mouse->globalPosition().toPoint());
+        return true;
+    }
     if (type == QEvent::Enter || type == QEvent::MouseMove) {
         if (isLogoButton(index)) {
             if (b->isChecked()) return false;

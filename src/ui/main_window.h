@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <array>
 
+#include "shell/input_filter.h"
+
 class ClickToPositionSlider;
 class QCheckBox;
 class QFrame;
@@ -91,6 +93,7 @@ public:
     void highlightStation(int index);     // the logo buttons: highlighted logo, accent
     void unhighlightStation(int index);   // the logo buttons: normal logo unless down
     void showStationLogo(int index);      // a logo button without caption: its normal logo
+    void setStationButtonEnabled(int index, bool on);
 
     // ---- Station and title --------------------------------------------------------------
     void showStationText(const QString& text);
@@ -139,11 +142,39 @@ public:
     int outerHeight() const;  // client height plus the layout's 41 pixels of frame
     void moveToScreenCentre();
 
+    // ---- Sleep timer (main_window_sleep_timer.cpp) ---------------------------------------
+    void setSleepTimerSliderPosition(int minutes);
+    int sleepTimerSliderPosition() const;
+    // Moves the sleep-timer slider as the user's own move (the wheel over it).
+    void moveSleepTimerSliderByUser(int minutes);
+    void showSleepTimerOn(bool on);  // the switch down with its "on" glyph, or up
+    // The power-off switch and its menu item: whether the choice can be made (the timer
+    // runs) and whether it is made.
+    void showPowerOffSwitch(bool available, bool ticked);
+
     // Where the right button asked for the main menu.
     enum class TitleArea { TitleText, StationText, TitleBox, SleepTime };
 
+    // ---- The gadget: views, hint line, keys ----------------------------------------------
+    // The hint line: the window's own hint in the script face, centred; any other hint
+    // left-aligned after a blank; no hint (empty) gives the line back to the status
+    // (hintCleared). Also for hints the window cannot see itself, such as a context menu's
+    // item with the name of the button it belongs to.
+    void showHint(const QString& hint);
+    // Title view and spectrum view change places (only while a station plays).
+    void toggleTitleSpectrumView();
+    bool isTitleViewShown() const;
+    // A click on a station button, as the mouse gives it: the button toggles, then its
+    // handler runs.
+    void clickStationButton(int index);
+    void showAlwaysOnTop(bool on);  // the topmost layer, the panels' bevels, the picture
+    bool isProxyPanelShown() const;
+    // The parts the application-wide input hooks look at.
+    gadget::ApplicationInputFilter::Scene inputScene();
+
 signals:
     void stationButtonClicked(int index);  // the button has already toggled
+    void stationButtonRightClicked(int index, const QPoint& globalPos);
     void radioVolumeMoved(int position);
     void systemVolumeMoved(int position);
     void bufferMoved(int position);
@@ -154,11 +185,22 @@ signals:
     void titleMenuRequested(MainWindow::TitleArea area, const QPoint& globalPos);
     void favouriteClicked();
     void closeRequested();
+    // Keys pressed and released while the window is active and no proxy field has the focus.
+    void keyPressed(int key, Qt::KeyboardModifiers modifiers);
+    void keyReleased(int key, Qt::KeyboardModifiers modifiers);
+    void hintCleared();  // no hint: the status line is to come back
+    // The sleep-timer slider moved; byUser while the user holds it or turns the wheel over it.
+    void sleepTimerSliderMoved(int minutes, bool byUser);
+    void sleepTimerSwitchClicked(bool down);  // the switch has already toggled
+    void powerOffSwitchClicked();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
 
 private:
     // main_window_form.cpp: the areas of the window, the menus, the pictures.
@@ -179,12 +221,18 @@ private:
     QMenu* addSubmenu(QMenu* parent, const char* menuName, const QString& caption,
                       const QString& hint = {}, const QKeySequence& keys = {});
     void watchControls();  // the mouse behaviour of buttons, numbers and title areas
+    void watchSleepTimerControls();
+    bool sleepTimerEvent(QObject* watched, QEvent* event);
 
     bool stationEvent(QToolButton* button, int index, QEvent* event);
     bool muteButtonEvent(QEvent* event);
     bool volumeNumberEvent(QLabel* number, QEvent* event);
     QToolButton* stationButton(int index) const;
     void loadLogo(int index, bool highlighted);
+    void watchGadgetControls();                         // main_window_gadget.cpp
+    bool gadgetEvent(QObject* watched, QEvent* event);  // menu and view swap by the mouse
+    bool keysAreOurs() const;
+    QString hintUnderPointer() const;
 
     struct Areas {
         // The full view, the proxy panel over its top and the status and hint line.
@@ -201,6 +249,8 @@ private:
         QLabel* powerOffSwitch = nullptr;
         ClickToPositionSlider* sleepTimerSlider = nullptr;
         QToolButton* sleepTimerButton = nullptr;
+        bool powerOffTicked = false;  // the hover look is only for an unticked switch
+        bool sliderByUser = false;    // the slider moves by the wheel
     } sleepTimer_;
     struct TitleViews {
         QLabel *stationText = nullptr, *titleText = nullptr;

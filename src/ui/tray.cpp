@@ -1,6 +1,9 @@
 #include "ui/tray.h"
 
+#include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QWidget>
 
 #include "core/named_timer.h"
 #include "ui/hints.h"
@@ -18,6 +21,55 @@ Tray::Tray(QList<QIcon> frames, QIcon idle, QMenu* menu, QObject* parent)
         icon_->setIcon(frames_[frame_]);
     });
     connect(icon_, &QSystemTrayIcon::activated, this, &Tray::activated);
+    connect(icon_, &QSystemTrayIcon::activated, this, &Tray::onActivated);
+    // An icon embedded in the desktop's tray is a widget of ours: its presses are seen
+    // before it opens its menu.
+    qApp->installEventFilter(this);
+}
+
+bool Tray::isEmbeddedIcon(const QObject* o) {
+    return o && o->isWidgetType() &&
+           qstrcmp(o->metaObject()->className(), "QSystemTrayIconSys") == 0;
+}
+
+bool Tray::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+         type != QEvent::MouseButtonDblClick) ||
+        !isEmbeddedIcon(watched))
+        return false;
+    const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+    if (type == QEvent::MouseButtonPress)
+        emit pressed(button);
+    else if (type == QEvent::MouseButtonDblClick && button == Qt::LeftButton)
+        emit doubleClicked();
+    else if (type == QEvent::MouseButtonRelease && button == Qt::LeftButton)
+        emit clicked();
+    return false;
+}
+
+// A notifier service tells activations, not presses: an activation is a left press and
+// click, the secondary one a middle press, the menu request a right press.
+void Tray::onActivated(QSystemTrayIcon::ActivationReason reason) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (isEmbeddedIcon(w)) return;  // the presses came through the filter
+    switch (reason) {
+        case QSystemTrayIcon::Trigger:
+            emit pressed(Qt::LeftButton);
+            emit clicked();
+            break;
+        case QSystemTrayIcon::MiddleClick:
+            emit pressed(Qt::MiddleButton);
+            break;
+        case QSystemTrayIcon::Context:
+            emit pressed(Qt::RightButton);
+            break;
+        case QSystemTrayIcon::DoubleClick:
+            emit doubleClicked();
+            break;
+        default:
+            break;
+    }
 }
 
 void Tray::show() {

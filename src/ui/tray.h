@@ -23,8 +23,20 @@ public:
 
 signals:
     void activated(QSystemTrayIcon::ActivationReason reason);
+    // The icon's buttons: a button pressed on it (the right one before its menu opens), a
+    // left click, a left double click. Where the desktop's tray embeds the icon the presses
+    // come as they happen; through a desktop's notifier service, as it reports them.
+    void pressed(Qt::MouseButton button);
+    void clicked();
+    void doubleClicked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void onActivated(QSystemTrayIcon::ActivationReason reason);
+    static bool isEmbeddedIcon(const QObject* o);
+
     QList<QIcon> frames_;
     QIcon idle_;
     QSystemTrayIcon* icon_;

@@ -217,7 +217,8 @@ TEST_F(PlaybackDisplay, BufferSliderGrowsUpwards) {
         mouse(QEvent::MouseButtonRelease, at);
     };
     const int x = bar->width() / 2;
-    const QPoint top(x, 1), bottom(x, bar->height() - 2), middle(x, bar->height() / 2);
+    // A click jumps to the ends 9 pixels in from them (nearer, it does not jump at all).
+    const QPoint top(x, 9), bottom(x, bar->height() - 9), middle(x, bar->height() / 2);
 
     click(top);
     EXPECT_EQ(bar->value(), -100);

@@ -1,0 +1,95 @@
+// Start with the desktop session: the items of the "Автозагрузка" menu, the autostart entry
+// and the click of the autostart item.
+#include <QCoreApplication>
+#include <QMessageBox>
+
+#include "app/application.h"
+#include "platform/autostart.h"
+#include "playback/click_sound.h"
+
+namespace {
+QString executable() {
+    return QCoreApplication::applicationFilePath();
+}
+}  // namespace
+
+void Application::wireAutostart() {
+    const MainWindow::Actions& a = window_->actions();
+    connect(a.toggleAutostartAction, &QAction::triggered, this, &Application::toggleAutostart);
+    connect(a.startHiddenAction, &QAction::triggered, this, &Application::toggleStartHidden);
+    connect(a.playAtStartupAction, &QAction::triggered, this, &Application::setPlayAtStartup);
+}
+
+// The item names what a click will do.
+void Application::showAutostartCommand(bool on) {
+    QAction* item = window_->actions().toggleAutostartAction;
+    item->setText(on ? QStringLiteral("Выключить") : QStringLiteral("Включить"));
+    window_->setMenuImage(item, on ? 23 : 24);
+}
+
+void Application::syncAutostart() {
+    QAction* item = window_->actions().toggleAutostartAction;
+    if (Settings.Portable == 1) {
+        // A portable copy does not start with the session.
+        showAutostartCommand(false);
+        item->setEnabled(false);
+        if (Settings.AutoRun == 1) {
+            unregisterAutostart();
+            Settings.AutoRun = 0;  // written with the next settings write
+        }
+        return;
+    }
+    item->setEnabled(true);
+    showAutostartCommand(Settings.AutoRun == 1);
+}
+
+void Application::toggleAutostart() {
+    if (Settings.SystemSounds == 1) playClickSound();
+    if (Settings.AutoRun == 1) {
+        Settings.AutoRun = 0;
+        unregisterAutostart();
+        showAutostartCommand(false);
+    } else {
+        Settings.AutoRun = 1;
+        if (!registerAutostart()) return;  // the item and the file stay as they were
+        showAutostartCommand(true);
+    }
+    writeSettings();
+}
+
+void Application::toggleStartHidden() {
+    const bool hide = window_->actions().startHiddenAction->text() == QStringLiteral("Свернуть");
+    window_->showStartHiddenCommand(hide);
+    Settings.HideStart = hide ? 1 : 0;
+    writeSettings();
+}
+
+void Application::setPlayAtStartup(bool on) {
+    Settings.AutoRunStation = on ? 1 : 0;
+    setPlayAtStartupAction(on,
+                           on ? QStringLiteral("Станция вкл.") : QStringLiteral("Станция выкл."),
+                           on ? QStringLiteral("При автозагрузке включится радиостанция")
+                              : QStringLiteral("При автозагрузке радиостанция не включится"));
+    writeSettings();
+}
+
+bool Application::registerAutostart() {
+    QString error;
+    const QString title = platform::programTitle(executable());
+    if (platform::registerAutostart(title, executable(), ProductName, QStringLiteral("tembrola"),
+                                    &error))
+        return true;
+    QMessageBox::critical(window_.get(), ProductName,
+                          QStringLiteral("Не удалось записать файл автозагрузки ") +
+                              platform::autostartEntryPath(title) + QStringLiteral("\n") + error);
+    return false;
+}
+
+void Application::unregisterAutostart() {
+    // A missing entry is no error; one that cannot be removed stays (nothing to show).
+    platform::unregisterAutostart(platform::programTitle(executable()));
+}
+
+void Application::playClickSound() {
+    clicksound::playResource(QStringLiteral(":/sounds/switch.wav"));
+}

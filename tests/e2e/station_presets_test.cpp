@@ -1,0 +1,126 @@
+// The station presets in the real player: the archive behind "URLBox" written at the first
+// start, edited and played, and the station buttons' right-click menu.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "fixture.h"
+#include "player_process.h"
+#include "wait.h"
+
+namespace {
+
+using e2e::mount;
+using e2e::xdotool;
+using testsupport::spinUntil;
+
+// A desktop whose text editor records the files it is given.
+struct RecordingEditor {
+    QTemporaryDir dir;
+    QString args() const {
+        QFile f(dir.path() + "/editor.args");
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+    }
+    std::map<QString, QString> environment() {
+        const QString root = dir.path();
+        QDir().mkpath(root + "/data/applications");
+        QDir().mkpath(root + "/config");
+        QFile script(root + "/editor.sh");
+        script.open(QIODevice::WriteOnly);
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/editor.args\"\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+        QFile desktop(root + "/data/applications/org.example.Recorder.desktop");
+        desktop.open(QIODevice::WriteOnly);
+        desktop.write("[Desktop Entry]\nType=Application\nName=Recorder\nExec=\"" +
+                      script.fileName().toUtf8() + "\" %f\n");
+        desktop.close();
+        QFile mime(root + "/config/mimeapps.list");
+        mime.open(QIODevice::WriteOnly);
+        mime.write("[Default Applications]\ntext/plain=org.example.Recorder.desktop;\n");
+        mime.close();
+        return {{"XDG_DATA_HOME", root + "/data"},
+                {"XDG_DATA_DIRS", root + "/none"},
+                {"XDG_CONFIG_HOME", root + "/config"},
+                {"XDG_CONFIG_DIRS", root + "/none"}};
+    }
+};
+
+QPoint stationCentre(int i) {
+    return {7 + 6 + 51 * (i % 5) + 25, 2 + 15 + 21 * (i / 5) + 10};
+}
+
+void rightClickStation(e2e::PlayerProcess& p, int i) {
+    const QPoint c = stationCentre(i);
+    xdotool({"mousemove", "--window", p.window, QString::number(c.x()), QString::number(c.y()),
+             "click", "3"});
+}
+
+TEST(StationPresets, TheArchiveIsWrittenAtFirstStartAndItsEditedLastLinkPlays) {
+    REQUIRE_FIXTURE();
+    RecordingEditor editor;
+    e2e::PlayerProcess p({}, editor.environment());
+    ASSERT_FALSE(p.window.isEmpty()) << "no main window";
+    // The first start writes the default list: 23 lines, no line end after the last.
+    ASSERT_TRUE(spinUntil([&] { return p.file("MyStations.inf").count("\r\n") == 22; }, 10000));
+    const QByteArray first = p.file("MyStations.inf");
+    EXPECT_TRUE(first.startsWith("\xEF\xBB\xBF# *"));
+    EXPECT_FALSE(first.endsWith("\n"));
+
+    // "Редактировать" from the button's own menu opens the list in the text editor.
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        const int from = p.size();
+        rightClickStation(p, 4);
+        ASSERT_GE(p.waitFor("ArchiveMenu", "", from, 5000), 0);
+        QThread::msleep(400);
+        xdotool({"key", "Down"});
+        xdotool({"key", "Return"});
+        opened = spinUntil([&] { return editor.args().endsWith("MyStations.inf"); }, 3000);
+        if (!opened) xdotool({"key", "Escape"});
+    }
+    ASSERT_TRUE(opened) << "the editor was not started on the list";
+    // The user adds a link at the end and saves; the next press plays it.
+    p.writeFile("MyStations.inf", first + "\r\n" + mount("/mp3").toUtf8() + "\r\n");
+    const int from = p.size();
+    p.clickStation(4);
+    EXPECT_GE(p.waitFor("ArchiveLink", mount("/mp3"), from, 10000), 0);
+    EXPECT_GE(p.waitFor("Playing", "", from, 20000), 0);
+}
+
+TEST(StationPresets, APressWithAnEmptyListPlaysNothingAndSaysSo) {
+    REQUIRE_FIXTURE();
+    QByteArray header;
+    for (int i = 0; i < 14; ++i) header += "# header\r\n";
+    const std::map<QString, QByteArray> files{{"MyStations.inf", header}};
+    e2e::PlayerProcess p(files);
+    ASSERT_FALSE(p.window.isEmpty()) << "no main window";
+    const int from = p.size();
+    p.clickStation(4);
+    EXPECT_GE(p.waitFor("stationText", "В архиве радиостанций|нет ни одной ссылки", from, 10000),
+              0);
+    EXPECT_EQ(p.waitFor("ArchiveLink", "", from, 500), -1);
+}
+
+TEST(StationPresets, ARightClickOpensTheButtonsMenuAndRestoreIsGreyedWithoutAFile) {
+    REQUIRE_FIXTURE();
+    const std::map<QString, QByteArray> files{
+        {"StationsBtn/7.ini", "Seven\r\nSeven FM\r\nhttp://127.0.0.1:1/\r\n"}};
+    e2e::PlayerProcess p(files);
+    ASSERT_FALSE(p.window.isEmpty()) << "no main window";
+    int from = p.size();
+    rightClickStation(p, 2);
+    EXPECT_GE(p.waitFor("StationMenu", "2 restore greyed", from, 5000), 0);
+    xdotool({"key", "Escape"});
+    QThread::msleep(300);
+    from = p.size();
+    rightClickStation(p, 7);
+    EXPECT_GE(p.waitFor("StationMenu", "7 restore", from, 5000), 0);
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(QDir(p.dir.path() + "/StationsBtn_BackUp").exists());
+}
+
+}  // namespace

@@ -1,0 +1,17 @@
+#include "test_bus.h"
+
+namespace testsupport {
+
+TestBus::TestBus() {
+    daemon_.setProgram("timeout");
+    daemon_.setArguments({"120", "dbus-daemon", "--session", "--nofork", "--print-address"});
+    daemon_.start();
+    if (daemon_.waitForReadyRead(10000)) address = QString::fromUtf8(daemon_.readLine()).trimmed();
+}
+
+TestBus::~TestBus() {
+    daemon_.kill();
+    daemon_.waitForFinished(5000);
+}
+
+}  // namespace testsupport

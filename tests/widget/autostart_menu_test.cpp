@@ -1,0 +1,118 @@
+// The "Автозагрузка" menu in the application: the autostart item writes and removes the
+// entry of the running program, a portable copy has the item disabled and loses its entry,
+// and the start-hidden and start-station items keep their settings in the file.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "app/application.h"
+#include "app_parts.h"
+#include "platform/autostart.h"
+#include "settings_template.h"
+
+namespace {
+
+class AutostartMenu : public ::testing::Test {
+protected:
+    QTemporaryDir dir, config;
+    QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    std::unique_ptr<Application> app;
+
+    void SetUp() override { qputenv("XDG_CONFIG_HOME", config.path().toUtf8()); }
+    void TearDown() override {
+        app.reset();
+        if (savedConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", savedConfig);
+    }
+    void start(const std::map<QString, QString>& settings = {}) {
+        QFile f(dir.path() + "/Settings.ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(testsupport::settingsFile(settings));
+        f.close();
+        app = std::make_unique<Application>(Application::Creation::FormOnly);
+        app->settingsContext.exeFolder = dir.path();
+        app->settingsContext.documentsFolder = dir.path() + "/Documents";
+        app->Settings.SystemSounds = 0;
+        app->start();
+    }
+    QString entryPath() const {
+        return platform::autostartEntryPath(
+            platform::programTitle(QCoreApplication::applicationFilePath()));
+    }
+    QByteArray entry() const {
+        QFile f(entryPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QByteArray settingsFile() const {
+        QFile f(app->dataFolder() + "Settings.ini");
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QAction* item() const { return app->window().actions().toggleAutostartAction; }
+};
+
+TEST_F(AutostartMenu, SwitchingOnWritesTheEntryOfTheRunningProgramAndOffRemovesIt) {
+    start();
+    app->Settings.Portable = 0;  // data in Documents: autostart is offered
+    app->syncAutostart();
+    ASSERT_TRUE(item()->isEnabled());
+    EXPECT_EQ(item()->text(), "Включить");
+
+    item()->trigger();
+    EXPECT_EQ(app->Settings.AutoRun, 1);
+    EXPECT_EQ(item()->text(), "Выключить");
+    EXPECT_TRUE(settingsFile().contains("AutoRun=1"));
+    EXPECT_EQ(QDir(platform::autostartFolder()).entryList(QDir::Files).size(), 1);
+    EXPECT_TRUE(entry().contains(
+        "\nExec=" +
+        platform::desktopExecArgument(QCoreApplication::applicationFilePath()).toUtf8() + "\n"))
+        << entry().toStdString();
+
+    item()->trigger();
+    EXPECT_EQ(app->Settings.AutoRun, 0);
+    EXPECT_EQ(item()->text(), "Включить");
+    EXPECT_TRUE(settingsFile().contains("AutoRun=0"));
+    EXPECT_FALSE(QFile::exists(entryPath()));
+}
+
+TEST_F(AutostartMenu, APortableStartRemovesTheEntryAndWritesAutoRunOff) {
+    ASSERT_TRUE(platform::registerAutostart(
+        platform::programTitle(QCoreApplication::applicationFilePath()),
+        QCoreApplication::applicationFilePath(), "Tembrola", "tembrola"));
+    start({{"AutoRun", "1"}});
+    ASSERT_EQ(app->Settings.Portable, 1);
+    EXPECT_FALSE(item()->isEnabled());
+    EXPECT_EQ(item()->text(), "Включить");
+    EXPECT_FALSE(QFile::exists(entryPath()));
+    EXPECT_EQ(app->Settings.AutoRun, 0);
+    app.reset();  // the end of the run writes the settings
+    QFile f(dir.path() + "/Settings.ini");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("AutoRun=0"));
+}
+
+TEST_F(AutostartMenu, StartHiddenAndStartStationItemsKeepTheirSettings) {
+    start();
+    QAction* hidden = app->window().actions().startHiddenAction;
+    QAction* station = app->window().actions().playAtStartupAction;
+    struct Step {
+        QAction* action;
+        const char* caption;
+        const char* line;
+    };
+    for (const Step& s : {Step{hidden, "Развернуть", "HideStart=1"},
+                          {hidden, "Свернуть", "HideStart=0"},
+                          {station, "Станция вкл.", "AutoRunStation=1"},
+                          {station, "Станция выкл.", "AutoRunStation=0"}}) {
+        s.action->trigger();
+        EXPECT_EQ(s.action->text(), QString::fromUtf8(s.caption));
+        EXPECT_TRUE(settingsFile().contains(s.line)) << s.line;
+    }
+    EXPECT_FALSE(QFile::exists(entryPath())) << "only the autostart item writes the entry";
+}
+
+}  // namespace
