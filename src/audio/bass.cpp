@@ -78,6 +78,7 @@ struct Parked {
 struct Engine {
     std::mutex m;
     bool init = false;
+    bool freeing = false;     // BASS_Free is under way: no new connection may start
     uint64_t generation = 0;  // raised by BASS_Free: opens still running then fail
     PulseContext pulse;
     NetConfig net;
@@ -88,6 +89,8 @@ struct Engine {
     std::map<HSYNC, SyncEntry> syncs;
     std::set<HSYNC> syncsQueued;  // syncs waiting in the dispatcher's queue
     std::unique_ptr<Parked> parked;
+
+    bool open() const { return init && !freeing; }  // lock held
 
     DWORD newHandle() {  // lock held
         DWORD h = nextHandle++;
@@ -141,7 +144,7 @@ int openConnection(const char* url, DWORD flags, DOWNLOADPROC proc, void* user, 
     uint64_t gen;
     {
         std::lock_guard lk(e.m);
-        if (!e.init) return BASS_ERROR_INIT;
+        if (!e.open()) return BASS_ERROR_INIT;
         cfg = e.net;
         gen = e.generation;
         handle = e.newHandle();
@@ -222,7 +225,7 @@ HSTREAM createStream(Connection conn, DWORD flags, DWORD handle) {
     uint64_t gen;
     {
         std::lock_guard lk(e.m);
-        if (!e.init) return failWith<HSTREAM>(BASS_ERROR_INIT, 0);
+        if (!e.open()) return failWith<HSTREAM>(BASS_ERROR_INIT, 0);
         gen = e.generation;
         if (handle == 0) handle = e.newHandle();
         e.pending[handle] = conn.net.get();
@@ -273,7 +276,10 @@ BOOL BASS_Free() {
     std::unique_ptr<Parked> parked;
     {
         std::lock_guard lk(e.m);
-        if (!e.init) return fail(BASS_ERROR_INIT);
+        if (!e.open()) return fail(BASS_ERROR_INIT);
+        // A caller whose open was just aborted may try again at once; it finds the engine
+        // closing rather than starting a connection nobody would abort.
+        e.freeing = true;
         ++e.generation;
         streams.swap(e.streams);
         e.syncs.clear();
@@ -289,6 +295,7 @@ BOOL BASS_Free() {
         std::lock_guard lk(e.m);
         e.pulse.close();
         e.init = false;
+        e.freeing = false;
     }
     return ok();
 }
@@ -330,7 +337,7 @@ HSTREAM BASS_FLAC_StreamCreateURL(const char* url, DWORD offset, DWORD flags, DO
     std::unique_ptr<Parked> old;
     {
         std::lock_guard lk(e.m);
-        if (!e.init) return failWith<HSTREAM>(BASS_ERROR_INIT, 0);
+        if (!e.open()) return failWith<HSTREAM>(BASS_ERROR_INIT, 0);
         old = std::move(e.parked);
     }
     discard(std::move(old));
@@ -346,7 +353,7 @@ HSTREAM BASS_FLAC_StreamCreateURL(const char* url, DWORD offset, DWORD flags, DO
         p->at = Clock::now();
         {
             std::lock_guard lk(e.m);
-            if (e.init) {
+            if (e.open()) {
                 old = std::move(e.parked);
                 e.parked = std::move(p);
             }
@@ -365,7 +372,7 @@ HSTREAM BASS_StreamCreateURL(const char* url, DWORD offset, DWORD flags, DOWNLOA
     std::unique_ptr<Parked> parked;
     {
         std::lock_guard lk(e.m);
-        if (!e.init) return failWith<HSTREAM>(BASS_ERROR_INIT, 0);
+        if (!e.open()) return failWith<HSTREAM>(BASS_ERROR_INIT, 0);
         parked = std::move(e.parked);
     }
     if (parked && url && parked->url == url && Clock::now() - parked->at < kParkTime &&
