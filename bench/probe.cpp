@@ -2,6 +2,8 @@
 //   first_ms  process start to the first audible sample on the monitor
 //   gap_ms    the longest silence after the first sound (with --play), gaps: silences > 50 ms
 //   cpu_ms    user + system CPU time of the player, rss_kb its peak resident set
+//   steady_cpu_ms  (with --play) user + system CPU time of the player between its first sound
+//             and the end of the play period: what it costs once playing, start-up excluded
 // Usage: probe [--play SECONDS] [--source NAME] -- PROGRAM ARGS...
 #include <pulse/simple.h>
 
@@ -20,6 +22,24 @@
 
 namespace {
 using Clock = std::chrono::steady_clock;
+
+// utime + stime of the whole process (every thread, ended ones included) in milliseconds.
+long processCpuMs(pid_t pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return -1;
+    char text[1024] = {};
+    const size_t n = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    text[n] = 0;
+    const char* p = std::strrchr(text, ')');  // the command name may hold blanks
+    if (!p) return -1;
+    unsigned long utime = 0, stime = 0;
+    // After ") ": state ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt utime stime
+    if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
+        return -1;
+    return long((utime + stime) * 1000 / sysconf(_SC_CLK_TCK));
+}
 constexpr int kRate = 44100;
 constexpr int kChunk = kRate / 100;  // 10 ms
 constexpr int kThreshold = 300;
@@ -84,7 +104,9 @@ int main(int argc, char** argv) {
     }
     long longest = 0, run = 0;
     int gaps = 0;
+    long steadyCpu = -1;
     if (first >= 0 && play > 0) {
+        const long cpuAtFirst = processCpuMs(pid);
         const long total = long(play * kRate);
         for (long done = 0; done < total; done += kChunk) {
             if (!readChunk()) break;
@@ -100,6 +122,8 @@ int main(int argc, char** argv) {
         }
         if (run > longest) longest = run;
         if (run > kRate / 20) ++gaps;
+        const long cpuAtEnd = processCpuMs(pid);
+        if (cpuAtFirst >= 0 && cpuAtEnd >= 0) steadyCpu = cpuAtEnd - cpuAtFirst;
     }
     pa_simple_free(rec);
     kill(pid, SIGTERM);
@@ -114,7 +138,7 @@ int main(int argc, char** argv) {
     }
     const long cpu = ru.ru_utime.tv_sec * 1000 + ru.ru_utime.tv_usec / 1000 + ru.ru_stime.tv_sec * 1000 +
                      ru.ru_stime.tv_usec / 1000;
-    std::printf("first_ms=%.0f gap_ms=%.0f gaps=%d cpu_ms=%ld rss_kb=%ld\n", first, longest * 1000.0 / kRate, gaps,
-                cpu, ru.ru_maxrss);
+    std::printf("first_ms=%.0f gap_ms=%.0f gaps=%d cpu_ms=%ld rss_kb=%ld steady_cpu_ms=%ld\n", first,
+                longest * 1000.0 / kRate, gaps, cpu, ru.ru_maxrss, steadyCpu);
     return first >= 0 ? 0 : 1;
 }
