@@ -2,13 +2,18 @@
 #   make run    installs what is missing, builds and starts the player (a portable copy in build/)
 #   make test   installs what is missing, builds with warnings as errors and runs every test
 #   make deb    builds the Debian package $(BUILD)/tembrola_<version>_<arch>.deb
+#   make fuzz   builds the parsers' fuzz targets with clang and runs each for FUZZ_SECONDS
+#               (make fuzz FUZZ_SECONDS=30 for a quick run; FUZZ_TARGETS="playlist ..." for some)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 180
+FUZZ_TARGETS ?=
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps test-deps deb-deps build run test clean install bench deb
+.PHONY: all deps test-deps deb-deps fuzz-deps build run test clean install bench deb fuzz
 
 all: build
 
@@ -20,6 +25,9 @@ test-deps:
 
 deb-deps:
 	@scripts/install-deps.sh --deb
+
+fuzz-deps:
+	@scripts/install-deps.sh --fuzz
 
 build: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEMBROLA_TESTS=OFF $(CMAKE_FLAGS)
@@ -43,8 +51,13 @@ bench: build
 deb: build deb-deps
 	cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)
 
+fuzz: fuzz-deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTEMBROLA_FUZZ=ON -DTEMBROLA_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	tests/fuzz/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

@@ -4,6 +4,7 @@
 #   install-deps.sh                build and run
 #   install-deps.sh --test         build, run and test
 #   install-deps.sh --deb          build and the Debian package
+#   install-deps.sh --fuzz         build and the fuzzers of `make fuzz` (clang, libFuzzer)
 #   install-deps.sh --only P...    just the packages named (the benchmarks' players)
 set -euo pipefail
 
@@ -29,9 +30,13 @@ TEST_PACKAGES=(
   "${PACKAGE_PACKAGES[@]}"
 )
 
+# The parsers' fuzzers are built with clang's libFuzzer (make fuzz); make test does not need them.
+FUZZ_PACKAGES=(clang libfuzzer-14-dev)
+
 want=("${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}")
 if [ "${1:-}" = "--test" ]; then want+=("${TEST_PACKAGES[@]}"); fi
 if [ "${1:-}" = "--deb" ]; then want+=("${PACKAGE_PACKAGES[@]}"); fi
+if [ "${1:-}" = "--fuzz" ]; then want+=("${FUZZ_PACKAGES[@]}"); fi
 if [ "${1:-}" = "--only" ]; then shift; want=("$@"); fi
 
 missing=()

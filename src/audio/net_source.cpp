@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "audio/bass.h"
+#include "audio/http_headers.h"
 #include "audio/icy_parser.h"
 #include "audio/playlist.h"
 #include "audio/ring_buffer.h"
@@ -30,10 +30,6 @@ constexpr long kMaxRedirects = 5;
 constexpr int kMaxPlaylistDepth = 5;  // playlists nested deeper are a format error
 constexpr int kMaxConnections = 10;   // connections one open() may make
 constexpr int kDefaultKbps = 128;     // assumed until the stream tells its bitrate
-constexpr int kMinKbps = 8;
-constexpr int kMaxKbps = 10000;
-constexpr size_t kMaxHeaderLines = 200;
-constexpr uint64_t kMaxMetaint = 1u << 24;
 // Body bytes held while the kind of the answer is not yet known. With metadata after every
 // audio byte a server could otherwise keep the decision (and the memory) growing.
 constexpr size_t kMaxProbeBytes = 64 * 1024;
@@ -41,64 +37,6 @@ constexpr size_t kMaxProbeBytes = 64 * 1024;
 void globalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-char lowerChar(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
-bool startsWithCi(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (lowerChar(s[i]) != lowerChar(prefix[i])) return false;
-    return true;
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() &&
-           (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-        s.remove_suffix(1);
-    return s;
-}
-
-// Leading decimal number of s (after blanks), or -1.
-long long leadingNumber(std::string_view s) {
-    s = trim(s);
-    long long v = 0;
-    size_t i = 0;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9' && i < 12; ++i) v = v * 10 + (s[i] - '0');
-    return i == 0 ? -1 : v;
-}
-
-// The value of header `name` (case-insensitive), or nullptr when absent.
-const std::string* findHeader(const std::vector<std::string>& headers, std::string_view name,
-                              std::string& value) {
-    for (const std::string& h : headers) {
-        if (h.size() > name.size() && h[name.size()] == ':' && startsWithCi(h, name)) {
-            value = std::string(trim(std::string_view(h).substr(name.size() + 1)));
-            return &h;
-        }
-    }
-    return nullptr;
-}
-
-int bitrateFromHeaders(const std::vector<std::string>& headers) {
-    std::string v;
-    if (findHeader(headers, "icy-br", v)) {
-        long long br = leadingNumber(v);
-        if (br >= kMinKbps && br <= kMaxKbps) return static_cast<int>(br);
-    }
-    if (findHeader(headers, "ice-audio-info", v)) {
-        std::string lower(v);
-        std::transform(lower.begin(), lower.end(), lower.begin(), lowerChar);
-        size_t at = lower.find("bitrate=");
-        if (at != std::string::npos) {
-            long long br = leadingNumber(std::string_view(lower).substr(at + 8));
-            if (br >= kMinKbps && br <= kMaxKbps) return static_cast<int>(br);
-        }
-    }
-    return 0;
 }
 
 int curlError(CURLcode rc) {
@@ -118,14 +56,6 @@ struct SList {
     void add(const char* s) { list = curl_slist_append(list, s); }
 };
 
-// The icy-metaint the headers announce, 0 for none or a value out of range.
-uint64_t metaintOf(const std::vector<std::string>& headers) {
-    std::string v;
-    if (!findHeader(headers, "icy-metaint", v)) return 0;
-    const long long mi = leadingNumber(v);
-    return mi > 0 && static_cast<uint64_t>(mi) <= kMaxMetaint ? static_cast<uint64_t>(mi) : 0;
-}
-
 }  // namespace
 
 struct NetSource::Impl {
@@ -138,8 +68,7 @@ struct NetSource::Impl {
         CURL* easy = nullptr;
         std::string url;
         int depth = 0;
-        std::string status;                // status line of the latest response
-        std::vector<std::string> headers;  // its header lines
+        ResponseHeaders response;  // status line and header lines of the latest response
         Mode mode = Mode::Undecided;
         std::string probe;  // first body bytes while the kind is unknown
         // The probe as the decoder would see it, in-band metadata blocks taken out: what the
@@ -346,15 +275,7 @@ size_t NetSource::Impl::onHeader(char* p, size_t size, size_t n, void* user) {
     const size_t total = size * n;
     if (t->d->abortFlag) return 0;
     t->lastActivity = Clock::now();
-    std::string_view line(p, total);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    if (startsWithCi(line, "HTTP/") || startsWithCi(line, "ICY ")) {
-        // A new response (after a redirect): its headers replace the previous ones.
-        t->status.assign(line);
-        t->headers.clear();
-    } else if (!line.empty() && t->headers.size() < kMaxHeaderLines) {
-        t->headers.emplace_back(line);
-    }
+    t->response.addLine(std::string_view(p, total));
     return total;
 }
 
@@ -412,7 +333,7 @@ void NetSource::Impl::addToProbe(Transfer& t, const uint8_t* p, size_t n) {
     t.probe.append(reinterpret_cast<const char*>(p), n);
     if (!t.probeParser) {
         t.probeParser = std::make_unique<IcyParser>(
-            metaintOf(t.headers),
+            t.response.metaint(),
             [&t](const uint8_t* a, size_t k) {
                 t.probeAudio.append(reinterpret_cast<const char*>(a), k);
             },
@@ -456,12 +377,12 @@ bool NetSource::Impl::handleKind(Transfer& t, BodyKind kind) {
 }
 
 void NetSource::Impl::startAudio(Transfer& t) {
-    const uint64_t metaint = metaintOf(t.headers);
-    int rate = bitrateFromHeaders(t.headers);
+    const uint64_t metaint = t.response.metaint();
+    int rate = t.response.bitrateKbps();
     {
         std::lock_guard<std::mutex> l(m);
-        statusLine = t.status;
-        headers = t.headers;
+        statusLine = t.response.status;
+        headers = t.response.lines;
         kbps = rate;
     }
     if (rate > 0) ring.setCapacity(capacityFor(rate));
@@ -497,7 +418,7 @@ void NetSource::Impl::markReady() {
 
 ProxySetting parseProxy(const std::string& text) {
     ProxySetting s;
-    std::string_view t = trim(text);
+    std::string_view t = trimBlanks(text);
     size_t at = t.rfind('@');
     if (at != std::string_view::npos) {
         std::string_view cred = t.substr(0, at);
@@ -591,7 +512,7 @@ bool NetSource::aborted() const {
 }
 
 void NetSource::setBitrateKbps(int kbps) {
-    if (kbps < kMinKbps || kbps > kMaxKbps) return;
+    if (kbps < ResponseHeaders::kMinKbps || kbps > ResponseHeaders::kMaxKbps) return;
     {
         std::lock_guard<std::mutex> l(d->m);
         d->kbps = kbps;
