@@ -48,7 +48,9 @@ bool Service::registerOnSessionBus() {
         return false;
     }
     if (!bus.registerService(BusName)) {
-        warn(QStringLiteral("the name %1 is taken (%2)").arg(BusName, bus.lastError().message()));
+        const QString why = bus.lastError().message();
+        warn(QStringLiteral("the name %1 is taken").arg(BusName) +
+             (why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why)));
         bus.unregisterObject(ObjectPath);
         return false;
     }
