@@ -11,7 +11,6 @@
 #include "playback/stream_title.h"
 #include "shell/mpris.h"
 #include "stations/station_archive.h"
-#include "ui/tray.h"
 
 namespace {
 constexpr int ArchiveButton = 4;
