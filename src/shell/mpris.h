@@ -19,11 +19,6 @@ struct State {
     bool playing = false;  // a station is on (connecting or playing)
     Track track;
     double volume = 0.0;  // the radio volume, 0..1
-    bool operator==(const State& o) const {
-        return playing == o.playing && track.title == o.track.title &&
-               track.station == o.track.station && track.url == o.track.url &&
-               track.artUrl == o.track.artUrl && volume == o.volume;
-    }
 };
 
 class Service : public QObject {
