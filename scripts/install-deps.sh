@@ -25,6 +25,7 @@ PACKAGE_PACKAGES=(dpkg-dev file desktop-file-utils appstream)
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev
   xvfb xauth xdotool x11-utils pulseaudio pulseaudio-utils trayer dbus dbus-x11
+  playerctl  # drives the player over MPRIS2 in the end-to-end tests
   icecast2 ffmpeg sox python3 curl imagemagick openssl
   fonts-liberation fonts-urw-base35 qt6-translations-l10n
   "${PACKAGE_PACKAGES[@]}"

@@ -8,6 +8,7 @@
 #include "playback/display_trace.h"
 #include "playback/status_text.h"
 #include "shell/input_filter.h"
+#include "shell/mpris.h"
 #include "spectrum/spectrum_analyser.h"
 #include "stations/station_archive.h"
 #include "titles/clipboard.h"
@@ -33,7 +34,11 @@ Application::Application(Creation creation)
     connect(a.hideOrShowAction, &QAction::triggered, this, &Application::hideOrShow);
     connect(window_.get(), &MainWindow::closeRequested, this, &Application::hideOrShow);
     installGadget();
-    if (creation == Creation::Run) start();
+    wireMediaControls();
+    if (creation == Creation::Run) {
+        start();
+        registerMediaControls();
+    }
 }
 
 Application::~Application() {

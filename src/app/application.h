@@ -36,6 +36,9 @@ class ApplicationTitlesHost;
 namespace gadget {
 class ApplicationInputFilter;
 }
+namespace mpris {
+class Service;
+}
 
 class Application : public QObject, public SettingsHost {
     Q_OBJECT
@@ -259,4 +262,32 @@ private:
     void wireAutostart();
     void showAutostartCommand(bool on);
     SleepTimer sleepTimer_{this};
+
+    // ---- The desktop's media controls: MPRIS2 on the session bus (application_mpris.cpp) --
+public:
+    mpris::Service* mediaControls() const { return mediaControls_.get(); }
+    void registerMediaControls();  // on the session bus; a failure leaves one line on stderr
+    // Plays an http(s) stream link through the URLBox button, as its press would.
+    void openStreamLink(const QByteArray& url);
+
+signals:
+    // The station display left or went back to the idle "Тишина в эфире".
+    void stationOnChanged(bool on);
+
+private:
+    void wireMediaControls();
+    void updateMediaControlsSoon();  // once, after what is being handled now
+    void updateMediaControls();
+    void mediaPlay();
+    void mediaStop();
+    void mediaStep(int step);  // the next (1) or previous (-1) station that can play
+    void mediaRaise();
+    void mediaQuit();
+    void pressStation(int index);
+    QString stationLogoUrl(int index);
+    std::unique_ptr<mpris::Service> mediaControls_;
+    QByteArray openedLink_;            // what URLBox plays instead of the archive's last link
+    bool pressingForDesktop_ = false;  // pressStation() is clicking a station button
+    QString announcedName_;            // the name the station's stream gives itself
+    bool mediaUpdatePending_ = false;
 };

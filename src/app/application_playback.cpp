@@ -19,7 +19,10 @@ using display::TuningText;
 
 void Application::showStationText(const QString& text) {
     window_->showStationText(text);
-    idleShown_ = false;
+    if (idleShown_) {
+        idleShown_ = false;
+        emit stationOnChanged(true);
+    }
     traceDisplay("stationText", window_->stationText());
 }
 
@@ -37,7 +40,10 @@ void Application::showIdleDisplay() {
     showTitleText(QString());
     window_->showStationText(SilenceText);
     traceDisplay("stationText", window_->stationText());
-    idleShown_ = true;
+    if (!idleShown_) {
+        idleShown_ = true;
+        emit stationOnChanged(false);
+    }
     showTitleBox("\r\n\r\n" + QString(28, ' ') + SilenceText);
     window_->setTitleBoxEnabled(false);
     window_->setSpectrumEnabled(false);

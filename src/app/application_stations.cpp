@@ -175,6 +175,12 @@ void Application::editArchive() {
 // The archive button's station: its last link, read again first when the user has opened
 // the file for editing since.
 void Application::connectArchiveStation() {
+    // A link the desktop asked to open plays in place of the archive's.
+    if (!openedLink_.isEmpty()) {
+        traceDisplay("ArchiveLink", QString::fromLatin1(openedLink_));
+        player_.startConnection(openedLink_);
+        return;
+    }
     if (archive_->reloadPending()) {
         archive_->read(dataFolder(), true);
         return;
