@@ -41,7 +41,7 @@ void mouseUp(QWidget* w) {
 }
 
 class ProxyPanel : public ::testing::Test {
-protected:
+public:
     QTemporaryDir dir;
     std::unique_ptr<Application> app;
 
@@ -143,7 +143,7 @@ TEST_F(ProxyPanel, WhatEnablesSavingAndMarksThePasswordEdited) {
              QTimer::singleShot(50, [] {
                  if (QWidget* m = QApplication::activePopupWidget()) m->close();
              });
-             QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(2, 2));
+             QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(2, 2), t.password()->mapToGlobal(QPoint(2, 2)));
              QCoreApplication::sendEvent(t.password(), &e);
          },
          true, true},
@@ -170,8 +170,9 @@ TEST_F(ProxyPanel, SaveHandsTheProxyOverAndStoresThePasswordScrambled) {
     EXPECT_EQ(app->Settings.UseProxy, 1);
     EXPECT_EQ(app->proxyText(false), "user:p@ss:w rd@127.0.0.1:3128");
     EXPECT_EQ(summary()->text(), "user:*********@127.0.0.1:3128");
-    EXPECT_TRUE(summary()->isVisible());
-    EXPECT_FALSE(useLabel()->isVisible());
+    // In the closed panel, the text stands where the caption stood.
+    EXPECT_FALSE(summary()->isHidden());
+    EXPECT_TRUE(useLabel()->isHidden());
     const QByteArray line = passwordLine();
     EXPECT_TRUE(line.startsWith("PasswordProxy="));
     EXPECT_FALSE(line.contains("p@ss"));
@@ -202,7 +203,8 @@ TEST_F(ProxyPanel, EmptyAddressPortAndLoginSwitchTheProxyOff) {
     EXPECT_EQ(app->Settings.UseProxy, 0);
     EXPECT_FALSE(useProxy()->isChecked());
     EXPECT_TRUE(summary()->text().isEmpty());
-    EXPECT_TRUE(useLabel()->isVisible());
+    EXPECT_FALSE(useLabel()->isHidden());
+    EXPECT_TRUE(summary()->isHidden());
 }
 
 TEST_F(ProxyPanel, CancelPutsTheSettingsBackAndEnterSavesOnlyWhenEnabled) {
