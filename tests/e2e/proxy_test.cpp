@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -90,7 +91,7 @@ TEST(Proxy, TheCommandLinePlayerGoesThroughBothProxiesAndStopsAtARefusedLogin) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what.toStdString());
         QProcess play;
-        play.start(QString::fromStdString(testsupport::playBinary()), {"--proxy", c.proxy, url});
+        play.start(QString::fromStdString(testpaths::playBinary()), {"--proxy", c.proxy, url});
         ASSERT_TRUE(play.waitForStarted(5000));
         QByteArray out;
         const bool playing = testsupport::spinUntil(
@@ -107,7 +108,9 @@ TEST(Proxy, TheCommandLinePlayerGoesThroughBothProxiesAndStopsAtARefusedLogin) {
             play.terminate();
             EXPECT_TRUE(play.waitForFinished(5000));
         } else {
-            EXPECT_TRUE(play.waitForFinished(15000));
+            if (play.state() != QProcess::NotRunning) {
+                EXPECT_TRUE(play.waitForFinished(15000));
+            }
             EXPECT_EQ(play.exitStatus(), QProcess::NormalExit);
             EXPECT_NE(play.exitCode(), 0) << out.toStdString();
             EXPECT_FALSE(out.contains("playing\n"));
