@@ -70,8 +70,9 @@ void onMeta(HSYNC, DWORD channel, DWORD, void*) {
 }
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: tembrola-play [--preload PERCENT] [--proxy [LOGIN:PASSWORD@]HOST:PORT] URL\n");
+    std::fprintf(
+        stderr,
+        "usage: tembrola-play [--preload PERCENT] [--proxy [LOGIN:PASSWORD@]HOST:PORT] URL\n");
     return 1;
 }
 

@@ -18,8 +18,8 @@
 #include <memory>
 
 #include "app/settings_file.h"
-#include "platform/update_check.h"
 #include "core/settings.h"
+#include "platform/update_check.h"
 #include "playback/player.h"
 #include "playback/sleep_timer.h"
 #include "playback/volume_controller.h"
@@ -286,9 +286,10 @@ public:
     // Opens an address in the browser (tests put a recorder here).
     std::function<void(const QString& url)> openInBrowser;
     void checkForUpdate();  // one check on a worker; its result arrives later
+    update::UpdateChecker& updateChecker() { return *updateChecker_; }
     QString serverVersion() const { return serverVersion_; }
-    void openManual();     // "Руководство": Help.mht beside the executable
-    void openHomePage();   // "Домашняя страница"
+    void openManual();      // "Руководство": Help.mht beside the executable
+    void openHomePage();    // "Домашняя страница"
     void downloadUpdate();  // "Скачать обновление": browser, resume marker, quit
 
 private:
@@ -302,6 +303,6 @@ private:
     bool passwordEdited_ = false;  // the password field was touched while the panel is open
     QString passwordPlaceholder_;  // the asterisks the panel was filled with
     std::unique_ptr<update::UpdateChecker> updateChecker_;
-    QString serverVersion_;     // the version file's text from the last check applied
+    QString serverVersion_;      // the version file's text from the last check applied
     quint64 updateApplied_ = 0;  // the number of that check
 };

@@ -462,11 +462,22 @@ TEST(SettingsFile, EveryPasswordSurvivesSaveRestartAndRead) {
     QByteArray every;
     for (int b = 0; b < 255; ++b) every += static_cast<char>(b);
     const std::vector<QByteArray> scrambledForms = {
-        QByteArray(),          QByteArray("\n"),       QByteArray(" "),
-        QByteArray(1, '\0'),   QByteArray("\r"),       QByteArray("\xb6"),
-        QByteArray("\x7f"),    QByteArray("\x7f" "b"), QByteArray("a \n\r\xb6\x7fz"),
-        QByteArray(255, '\n'), QByteArray(255, ' '),   QByteArray(255, '\xb6'),
-        QByteArray(255, '\x7f'), QByteArray(255, '\0'), every,
+        QByteArray(),
+        QByteArray("\n"),
+        QByteArray(" "),
+        QByteArray(1, '\0'),
+        QByteArray("\r"),
+        QByteArray("\xb6"),
+        QByteArray("\x7f"),
+        QByteArray("\x7f"
+                   "b"),
+        QByteArray("a \n\r\xb6\x7fz"),
+        QByteArray(255, '\n'),
+        QByteArray(255, ' '),
+        QByteArray(255, '\xb6'),
+        QByteArray(255, '\x7f'),
+        QByteArray(255, '\0'),
+        every,
     };
     std::vector<QByteArray> passwords = {"p@ss:w rd", every.mid(1), QByteArray(255, 'x')};
     // The scramble is its own inverse: these passwords scramble to the forms above.
