@@ -29,6 +29,8 @@ TEST_PACKAGES=(
   icecast2 ffmpeg sox python3 curl imagemagick openssl
   fonts-liberation fonts-urw-base35 qt6-translations-l10n
   "${PACKAGE_PACKAGES[@]}"
+  # A real HTTP proxy with and without a login, for streams and the update check.
+  tinyproxy
 )
 
 # The parsers' fuzzers are built with clang's libFuzzer (make fuzz); make test does not need them.

@@ -1,7 +1,10 @@
-// tembrola-play [--preload PERCENT] URL
+// tembrola-play [--preload PERCENT] [--proxy [LOGIN:PASSWORD@]HOST:PORT] URL
 // Plays a station through Tembrola's engine with the player's pre-buffer rule and prints
-// one line per event. Exit status: 0 when the stream ended (or on SIGINT/SIGTERM), 1 on bad
-// arguments or no sound output, 2 when the station could not be opened.
+// one line per event. With --proxy the station is reached through that HTTP proxy, as the
+// player's proxy settings do (the last "@" ends the password and the first ":" ends the
+// login, so a password may hold ":" and "@"). Exit status: 0 when the stream ended (or on
+// SIGINT/SIGTERM), 1 on bad arguments or no sound output, 2 when the station could not be
+// opened (also when the proxy refuses the login).
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -67,7 +70,9 @@ void onMeta(HSYNC, DWORD channel, DWORD, void*) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: tembrola-play [--preload PERCENT] URL\n");
+    std::fprintf(
+        stderr,
+        "usage: tembrola-play [--preload PERCENT] [--proxy [LOGIN:PASSWORD@]HOST:PORT] URL\n");
     return 1;
 }
 
@@ -76,12 +81,16 @@ int usage() {
 int main(int argc, char** argv) {
     int preload = 50;
     const char* url = nullptr;
+    const char* proxy = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--preload") == 0 && i + 1 < argc) {
             char* end = nullptr;
             const long v = std::strtol(argv[++i], &end, 10);
             if (!end || *end || v < 0 || v > 100) return usage();
             preload = int(v);
+        } else if (std::strcmp(argv[i], "--proxy") == 0 && i + 1 < argc) {
+            proxy = argv[++i];
+            if (!*proxy) return usage();
         } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
             return usage();
         } else if (!url) {
@@ -109,6 +118,7 @@ int main(int argc, char** argv) {
     if (gTimes) say("init");
     BASS_SetConfig(BASS_CONFIG_NET_PLAYLIST, 1);
     BASS_SetConfig(BASS_CONFIG_NET_PREBUF, 0);
+    BASS_SetConfigPtr(BASS_CONFIG_NET_PROXY, proxy);  // null: direct connections
 
     const DWORD flags = BASS_STREAM_STATUS | BASS_STREAM_BLOCK | BASS_STREAM_AUTOFREE;
     std::string kind = "flac";

@@ -28,6 +28,8 @@ Application::Application(Creation creation)
     wireSleepTimer();
     wireAutostart();
     wireStations();
+    wireProxy();
+    wireUpdate();
     // The window's own commands; the rest are connected with the controls they belong to.
     const MainWindow::Actions& a = window_->actions();
     connect(a.quitOrStopAction, &QAction::triggered, this, &Application::quitOrStop);

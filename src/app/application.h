@@ -19,6 +19,7 @@
 
 #include "app/settings_file.h"
 #include "core/settings.h"
+#include "platform/update_check.h"
 #include "playback/player.h"
 #include "playback/sleep_timer.h"
 #include "playback/volume_controller.h"
@@ -290,4 +291,49 @@ private:
     bool pressingForDesktop_ = false;  // pressStation() is clicking a station button
     QString announcedName_;            // the name the station's stream gives itself
     bool mediaUpdatePending_ = false;
+
+    // ---- Proxy panel (application_proxy.cpp) and the update check
+    //      (application_update.cpp) -----------------------------------------------------------
+public:
+    void openProxySettings();  // "Прокси", Ctrl+P: the window shown first, then the panel
+    bool panel2Visible() const override;
+    void fillProxyPanel() override;  // settings -> fields; the password as asterisks
+    void saveProxy();                // "Сохранить"
+    void cancelProxy();              // "Отмена"
+    // The proxy to the engine: "login:password@address:port", "address:port", or direct
+    // connections when it is off (an empty proxy switches it off).
+    void applyProxy() override;
+    void refreshProxySummary() override;  // the masked text and which caption shows
+    // The proxy text; with masked, one "*" for each character of the password.
+    QString proxyText(bool masked) const;
+    QByteArray scramblePassword(const QByteArray& plain) override;
+    QByteArray unscramblePassword(const QByteArray& scrambled) override;
+    bool passwordEdited() const { return passwordEdited_; }
+
+    // Update server and home site (scheme and host), from the build settings; an empty
+    // update server means no check.
+    QString updateServer;
+    QString homeSite;
+    // Opens an address in the browser (tests put a recorder here).
+    std::function<void(const QString& url)> openInBrowser;
+    void checkForUpdate();  // one check on a worker; its result arrives later
+    update::UpdateChecker& updateChecker() { return *updateChecker_; }
+    QString serverVersion() const { return serverVersion_; }
+    void openManual();      // "Руководство": Help.mht beside the executable
+    void openHomePage();    // "Домашняя страница"
+    void downloadUpdate();  // "Скачать обновление": browser, resume marker, quit
+
+private:
+    void wireProxy();
+    void wireUpdate();
+    void onProxyFieldKeyPressed(int field, int key, Qt::KeyboardModifiers modifiers);
+    void onProxyFieldKeyReleased(int field, int key);
+    void onProxyFieldMouseReleased(int field);
+    void onUpdateChecked(quint64 check, const QString& serverVersion);
+    void showUpdateAvailable(bool available);
+    bool passwordEdited_ = false;  // the password field was touched while the panel is open
+    QString passwordPlaceholder_;  // the asterisks the panel was filled with
+    std::unique_ptr<update::UpdateChecker> updateChecker_;
+    QString serverVersion_;      // the version file's text from the last check applied
+    quint64 updateApplied_ = 0;  // the number of that check
 };

@@ -128,7 +128,7 @@ void Application::onKeyPressed(int key, Qt::KeyboardModifiers modifiers) {
         case KeyCommand::ToggleMute:
             a.toggleMuteAction->trigger();
             break;
-        // The proxy panel's command (nothing yet while the panel is not built).
+        // The proxy panel's command.
         case KeyCommand::OpenProxySettings:
             a.openProxySettingsAction->trigger();
             break;

@@ -50,6 +50,7 @@ void Application::runStartupSteps() {
     readSettings();
     showMainHint();
     layOutStations();
+    checkForUpdate();
     spectrum_->shuffleNoteCaption();
     window_->setMenuImage(
         window_->actions().keepHistoryAction,

@@ -19,6 +19,7 @@
 #include "app/identity.h"
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
+#include "platform/proxy_password.h"
 
 namespace {
 
@@ -130,22 +131,14 @@ bool readVolume(const QString& text, float& out) {
 }
 
 // The stored form of the password (value part of line 11) to the in-memory password:
-// 0xB6 stands for a line feed, a blank for a NUL, then the scrambling is undone.
+// 0xB6 stands for a line feed, a blank for a NUL (and the escapes of the bytes that would
+// be taken for them), then the scrambling is undone. At most 255 bytes.
 QByteArray decodeStoredPassword(SettingsHost& host, const QByteArray& stored) {
-    QByteArray scrambled = stored;
-    for (char& c : scrambled) {
-        if (static_cast<unsigned char>(c) == 0xB6)
-            c = '\n';
-        else if (c == ' ')
-            c = '\0';
-    }
-    return host.unscramblePassword(scrambled);
+    return host.unscramblePassword(proxypassword::unescapeStoredPassword(stored).left(255));
 }
 
 QByteArray encodeStoredPassword(SettingsHost& host, const QByteArray& plain) {
-    QString scrambled = host.scramblePassword(plain);
-    scrambled.replace(QLatin1Char('\n'), QChar(0x00B6));
-    return codepage::toAnsi(scrambled);
+    return proxypassword::escapeStoredPassword(host.scramblePassword(plain));
 }
 
 // Creates the folder when it is missing, with any missing parents (a fresh account may
@@ -357,9 +350,10 @@ void readValues(SettingsHost& host, TSettings& s, SettingsState& state, const Re
         s.PasswordProxy.isEmpty())
         s.UseProxy = 0;
     {
-        const QByteArray pw = rawLine(11).left(255);
+        // 255 password bytes, each of which may take two on the line.
+        const QByteArray pw = rawLine(11);
         const QByteArray key("PasswordProxy=");
-        state.PasswordProxyStored = (pw.startsWith(key) ? pw.mid(key.size()) : pw).left(255);
+        state.PasswordProxyStored = (pw.startsWith(key) ? pw.mid(key.size()) : pw).left(2 * 255);
         s.PasswordProxy = decodeStoredPassword(host, state.PasswordProxyStored);
     }
     readKeyInt(line(12), QStringLiteral("SaveHistoryCheck="), 1, s.SaveHistoryCheck, 0);

@@ -83,11 +83,10 @@ public:
     virtual void restartProgram() {}
 
     // ---- Password scrambling (proxy) -------------------------------------------------
-    // Scrambles the in-memory 8-bit password into a wide text that may hold line feeds.
-    // Until the proxy code exists this is the identity (bytes read as Windows-1251).
-    virtual QString scramblePassword(const QByteArray& plain) { return codepage::fromAnsi(plain); }
-    // The inverse: takes the decoded stored form (0xB6 already turned into LF, blanks into
-    // NUL) and gives the in-memory password. Identity until the proxy code exists.
+    // Scrambles the in-memory 8-bit password into the bytes that the PasswordProxy line
+    // holds before its escapes, and back (the same operation both ways with this
+    // computer's key). The identity for a host that does not scramble.
+    virtual QByteArray scramblePassword(const QByteArray& plain) { return plain; }
     virtual QByteArray unscramblePassword(const QByteArray& scrambled) { return scrambled; }
 };
 

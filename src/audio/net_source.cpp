@@ -209,6 +209,7 @@ CURLcode NetSource::Impl::runTransfer(Transfer& t, bool& stalled) {
 #endif
     const ProxySetting proxy = parseProxy(cfg.proxy);
     curl_easy_setopt(e, CURLOPT_PROXY, proxy.address.c_str());  // "" = direct connection
+    curl_easy_setopt(e, CURLOPT_NOPROXY, "");  // no host bypasses it (nor the environment)
     if (!proxy.user.empty() || !proxy.password.empty()) {
         curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, proxy.user.c_str());
         curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, proxy.password.c_str());

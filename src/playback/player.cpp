@@ -56,6 +56,7 @@ bool Player::openOutput() {
     }
     BASS_SetConfig(BASS_CONFIG_NET_PLAYLIST, 1);
     BASS_SetConfig(BASS_CONFIG_NET_PREBUF, 0);
+    setProxy(proxy_);
     emit outputOpened();
     outputActive_ = true;
     // Global Alt+M; a failure to grab is silent.
@@ -65,6 +66,11 @@ bool Player::openOutput() {
     });
     traceDisplay("Output", "open");
     return true;
+}
+
+void Player::setProxy(const QByteArray& text) {
+    proxy_ = text;
+    BASS_SetConfigPtr(BASS_CONFIG_NET_PROXY, proxy_.isEmpty() ? nullptr : proxy_.constData());
 }
 
 void Player::closeOutput() {

@@ -85,6 +85,10 @@ public:
     // Until the first station of the run is chosen.
     bool nothingPlayedYet() const { return nothingPlayedYet_; }
     void markSomethingPlayed() { nothingPlayedYet_ = false; }
+    // The proxy the streams opened from now on go through: "login:password@address:port"
+    // or "address:port" (UTF-8); empty for direct connections. Handed to the engine now
+    // and again whenever the output opens.
+    void setProxy(const QByteArray& text);
 
     bool titleAnsi() const { return titleAnsi_; }
     bool stationAnsi() const { return stationAnsi_; }
@@ -157,6 +161,7 @@ private:
     bool outputActive_ = false;
     bool connecting_ = false;
     int preBufferShare_ = 50;
+    QByteArray proxy_;  // empty: direct connections
     std::unique_ptr<HotKeyGrab> hotKey_;
 
     int station_ = -1;

@@ -3,11 +3,13 @@
 #include "ui/main_window.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -70,6 +72,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
     buildContextMenus();
     watchControls();
     watchGadgetControls();
+    watchProxyControls();
 }
 
 MainWindow::~MainWindow() {
@@ -457,6 +460,9 @@ void MainWindow::watchControls() {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (gadgetEvent(watched, event)) return true;
+    if (watched == proxy_.useProxyCheck ||
+        (watched->parent() == areas_.proxyGroup && qobject_cast<QLineEdit*>(watched)))
+        return proxyEvent(watched, event);
     const QVariant station = watched->property("stationIndex");
     if (station.isValid())
         return stationEvent(static_cast<QToolButton*>(watched), station.toInt(), event);

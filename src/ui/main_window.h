@@ -172,6 +172,26 @@ public:
     // The parts the application-wide input hooks look at.
     gadget::ApplicationInputFilter::Scene inputScene();
 
+    // ---- Proxy panel (main_window_proxy.cpp) ---------------------------------------------
+    // What the panel's fields and check box hold.
+    struct ProxyFields {
+        QString address, port, login, password;
+        bool useProxy = false;
+    };
+    // The panel over the top of the window; showing it puts the focus into the address.
+    void showProxyPanel(bool shown);
+    void setProxyFields(const ProxyFields& fields);
+    ProxyFields proxyFields() const;
+    void setProxySaveEnabled(bool on);
+    bool isProxySaveEnabled() const;
+    void setProxySummaryText(const QString& text);  // the password already masked
+    // The proxy text beside the check box, or the "use the proxy" caption.
+    void showProxySummary(bool shown);
+    bool isProxySummaryShown() const;
+    void focusProxyAddress();
+    // The fields' tags: 1 address, 2 port, 3 login, 4 password.
+    enum ProxyField { ProxyAddress = 1, ProxyPort, ProxyLogin, ProxyPassword };
+
 signals:
     void stationButtonClicked(int index);  // the button has already toggled
     void stationButtonRightClicked(int index, const QPoint& globalPos);
@@ -193,6 +213,17 @@ signals:
     void sleepTimerSliderMoved(int minutes, bool byUser);
     void sleepTimerSwitchClicked(bool down);  // the switch has already toggled
     void powerOffSwitchClicked();
+    // The proxy panel: keys and the mouse in its fields (field: ProxyField), the password
+    // field's context menu, the check box, and its two buttons (Enter and Esc in a field
+    // press them: Enter only while saving is possible).
+    void proxyFieldKeyPressed(int field, int key, Qt::KeyboardModifiers modifiers);
+    void proxyFieldKeyReleased(int field, int key);
+    void proxyFieldMouseReleased(int field);
+    void proxyPasswordMenuOpened();
+    void useProxyCheckReleased();
+    void useProxyCheckClicked();
+    void saveProxyClicked();
+    void cancelProxyClicked();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -213,6 +244,8 @@ private:
     void buildVolumeArea();
     void buildStatusLine();
     void buildProxyPanel();
+    void watchProxyControls();
+    bool proxyEvent(QObject* watched, QEvent* event);
     void buildMainMenu();
     void buildContextMenus();
     QAction* addItem(QMenu* menu, const char* name, const QString& caption,

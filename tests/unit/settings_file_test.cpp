@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "platform/codepage.h"
+#include "platform/proxy_password.h"
 #include "settings_template.h"
 
 namespace {
@@ -444,6 +445,61 @@ TEST(SettingsFile, UnchangedPasswordIsWrittenBackByteForByte) {
                                                               "ew"));
     EXPECT_EQ(st.PasswordProxyStored, QByteArray("n\xb6"
                                                  "ew"));
+}
+
+// Passwords whose scrambled bytes are the line's own marks: line feed, "¶", blank, NUL,
+// CR and the escape byte, alone, in runs and at the ends, up to the 255-byte limit.
+TEST(SettingsFile, EveryPasswordSurvivesSaveRestartAndRead) {
+    struct ScramblingHost : FakeHost {
+        const QString key = QStringLiteral("L000OM-BRAE0T");
+        QByteArray scramblePassword(const QByteArray& b) override {
+            return proxypassword::scrambleText(b, key);
+        }
+        QByteArray unscramblePassword(const QByteArray& b) override {
+            return proxypassword::scrambleText(b, key);
+        }
+    } host;
+    QByteArray every;
+    for (int b = 0; b < 255; ++b) every += static_cast<char>(b);
+    const std::vector<QByteArray> scrambledForms = {
+        QByteArray(),
+        QByteArray("\n"),
+        QByteArray(" "),
+        QByteArray(1, '\0'),
+        QByteArray("\r"),
+        QByteArray("\xb6"),
+        QByteArray("\x7f"),
+        QByteArray("\x7f"
+                   "b"),
+        QByteArray("a \n\r\xb6\x7fz"),
+        QByteArray(255, '\n'),
+        QByteArray(255, ' '),
+        QByteArray(255, '\xb6'),
+        QByteArray(255, '\x7f'),
+        QByteArray(255, '\0'),
+        every,
+    };
+    std::vector<QByteArray> passwords = {"p@ss:w rd", every.mid(1), QByteArray(255, 'x')};
+    // The scramble is its own inverse: these passwords scramble to the forms above.
+    for (const QByteArray& form : scrambledForms) passwords.push_back(host.scramblePassword(form));
+    for (const QByteArray& password : passwords) {
+        SCOPED_TRACE(password.toHex().toStdString());
+        Folders f;
+        TSettings s;
+        SettingsState st;
+        readSettings(host, s, st, f.ctx);
+        s.PasswordProxy = password;
+        st.PasswordProxyChanged = true;
+        ASSERT_TRUE(writeSettings(host, s, st, f.ctx));
+        for (int run = 0; run < 2; ++run) {  // a restart, and one more after it wrote the file
+            TSettings again;
+            SettingsState st2;
+            readSettings(host, again, st2, f.ctx);
+            EXPECT_EQ(again.PasswordProxy, password);
+            EXPECT_EQ(st2.PasswordProxyStored, st.PasswordProxyStored);
+        }
+        EXPECT_EQ(linesOf(readAll(f.exeIni())).size(), 30);
+    }
 }
 
 TEST(SettingsFile, PortableZeroMovesToDocuments) {

@@ -1,0 +1,88 @@
+// The update check and the commands of "О программе": manual, home page, download.
+#include <QAction>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeDatabase>
+#include <QUrl>
+
+#include "app/application.h"
+#include "platform/codepage.h"
+#include "platform/open_file.h"
+#include "platform/proxy_password.h"
+#include "platform/update_check.h"
+#include "ui/hints.h"
+#include "web_addresses.h"
+
+void Application::wireUpdate() {
+    updateServer = QStringLiteral(TEMBROLA_UPDATE_SERVER);
+    homeSite = QStringLiteral(TEMBROLA_HOME_SITE);
+    openInBrowser = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
+    updateChecker_ = std::make_unique<update::UpdateChecker>();
+    connect(updateChecker_.get(), &update::UpdateChecker::finished, this,
+            &Application::onUpdateChecked);
+    const MainWindow::Actions& a = window_->actions();
+    // Each opening of "О программе" checks again.
+    connect(a.aboutMenuAction->menu(), &QMenu::aboutToShow, this, &Application::checkForUpdate);
+    connect(a.openManualAction, &QAction::triggered, this, &Application::openManual);
+    connect(a.openHomePageAction, &QAction::triggered, this, &Application::openHomePage);
+    connect(a.downloadUpdateAction, &QAction::triggered, this, &Application::downloadUpdate);
+    if (!homeSite.isEmpty())
+        hints::setHint(a.openHomePageAction, homeSite + update::kProgramPagePath);
+}
+
+void Application::checkForUpdate() {
+    if (updateServer.isEmpty()) return;
+    // The worker gets its own copy of the proxy, taken here on the GUI thread.
+    update::HttpProxy proxy;
+    proxy.use = Settings.UseProxy == 1;
+    proxy.address = Settings.AdressProxy;
+    proxy.port = Settings.PortProxy;
+    proxy.login = Settings.LoginProxy;
+    proxy.password = codepage::fromAnsi(
+                         proxypassword::xorWithLoginLength(
+                             Settings.PasswordProxy, static_cast<int>(Settings.LoginProxy.size())))
+                         .toUtf8();
+    updateChecker_->check(updateServer, proxy);
+}
+
+void Application::onUpdateChecked(quint64 check, const QString& version) {
+    // A check started later has already spoken: an earlier one that ends after it is stale.
+    if (check < updateApplied_) return;
+    updateApplied_ = check;
+    serverVersion_ = version;
+    const bool newer = update::isNewerVersion(ProgramVersion, version);
+    window_->setWindowTitle(ProductName + QLatin1Char(' ') + ProgramVersion +
+                            (newer ? QStringLiteral("/ new ") + version : QString()));
+    // A web page instead of the version file offers the download all the same.
+    showUpdateAvailable(newer || update::isWebPage(version));
+}
+
+void Application::showUpdateAvailable(bool available) {
+    QAction* a = window_->actions().downloadUpdateAction;
+    a->setEnabled(available);
+    window_->setMenuImage(a, available ? 8 : 9);
+}
+
+void Application::openManual() {
+    const QString file = executableFolder(readContext()) + QStringLiteral("Help.mht");
+    if (!QFileInfo(file).isFile()) return;
+    const QString type =
+        QMimeDatabase().mimeTypeForFile(file, QMimeDatabase::MatchExtension).name();
+    platform::openWithDefaultApplication(file, type);
+}
+
+void Application::openHomePage() {
+    if (!homeSite.isEmpty()) openInBrowser(homeSite + update::kProgramPagePath);
+}
+
+void Application::downloadUpdate() {
+    const QString link = update::downloadLink(updateServer, serverVersion_, Settings.Portable == 1);
+    openInBrowser(updateServer + update::kProgramPagePath);
+    openInBrowser(link);
+    if (!isIdle()) StationPresets::writeResumeMarker(dataFolder(), player_.station());
+    // exit(), not quit(): the window answers a close request by hiding into the tray.
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
