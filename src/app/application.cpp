@@ -27,6 +27,7 @@ Application::Application(Creation creation)
     wireSleepTimer();
     wireAutostart();
     wireStations();
+    wireLostSignal();
     // The window's own commands; the rest are connected with the controls they belong to.
     const MainWindow::Actions& a = window_->actions();
     connect(a.quitOrStopAction, &QAction::triggered, this, &Application::quitOrStop);
@@ -67,9 +68,6 @@ void Application::wireDisplay() {
     connect(&player_, &Player::connectionFinished, this, &Application::onConnectionFinished);
     connect(&player_, &Player::statusLineChanged, this, &Application::onStatusLineChanged);
     connect(&player_, &Player::playTimeChanged, w, &MainWindow::showPlayTime);
-    connect(&player_, &Player::signalLost, this, [this] {
-        if (restartOnSignalLoss()) restartProgram();
-    });
 
     connect(&volume_, &VolumeController::radioSliderPositionRequested, w,
             &MainWindow::setRadioVolumePosition);

@@ -19,6 +19,7 @@
 
 #include "app/settings_file.h"
 #include "core/settings.h"
+#include "playback/lost_signal.h"
 #include "playback/player.h"
 #include "playback/sleep_timer.h"
 #include "playback/volume_controller.h"
@@ -259,4 +260,17 @@ private:
     void wireAutostart();
     void showAutostartCommand(bool on);
     SleepTimer sleepTimer_{this};
+
+    // ---- A lost signal: the station stops, or the program restarts and tries again -----
+    //      (application_lost_signal.cpp)
+public:
+    LostSignalRecovery& lostSignalRecovery() { return lostSignal_; }
+
+private:
+    void wireLostSignal();
+    void onSignalLost();
+    void tryLostStationAgain();
+    // True when the failed connection is tried again later instead of being reported.
+    bool retryFailedConnection();
+    LostSignalRecovery lostSignal_{this};
 };
