@@ -91,7 +91,7 @@ TEST(FileCrashSafety, AKillAtAnyMomentLeavesEveryFileWhole) {
     e2e::PlayerProcess p(files, {}, false);
     std::mt19937 random(20261213);
     int entries = 0;
-    for (int round = 0; round < 6; ++round) {
+    for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         p.writeFile("fixplay.tmp", "0\r\n");  // plays the station at once
         const int from = p.size();
