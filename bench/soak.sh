@@ -127,6 +127,7 @@ set xlabel "minutes"
 set multiplot layout 4,1 title "Tembrola soak: ${hours} h, a title every 5 s, a station switch every minute"
 set ylabel "RSS (MB)"
 plot "$table" using (\$1/60):(\$2/1024) skip 1 with lines
+set offsets 0, 0, 2, 2  # a flat line stays off the frame
 set ylabel "threads"
 plot "$table" using (\$1/60):3 skip 1 with steps
 set ylabel "descriptors"
