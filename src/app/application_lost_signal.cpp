@@ -18,10 +18,14 @@ void Application::wireLostSignal() {
 
 void Application::onSignalLost() {
     const int active = player_.station();
-    switch (lostSignal_.signalLost(restartOnSignalLoss(), QDateTime::currentMSecsSinceEpoch())) {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    switch (lostSignal_.signalLost(restartOnSignalLoss(), now)) {
         case LostSignalRecovery::Action::RestartProgram:
             traceDisplay("LostSignal", QStringLiteral("restart"));
+            // The new copy inherits the moment; this one keeps a clean environment.
+            qputenv(LostSignalRecovery::kRestartStamp, QByteArray::number(now));
             restartProgram();
+            qunsetenv(LostSignalRecovery::kRestartStamp);
             return;
         case LostSignalRecovery::Action::TryAgainLater:
             traceDisplay("LostSignal", QStringLiteral("retry"));

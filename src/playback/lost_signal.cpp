@@ -23,7 +23,7 @@ LostSignalRecovery::LostSignalRecovery(QObject* parent) : QObject(parent) {
 }
 
 int LostSignalRecovery::pauseMs(int attempt) {
-    static constexpr int kPauses[] = {2000, 4000, 8000, 15000, 30000};
+    static constexpr int kPauses[] = {2000, 3000, 5000, 8000, 15000, 30000};
     constexpr int last = static_cast<int>(std::size(kPauses)) - 1;
     return kPauses[qBound(0, attempt, last)];
 }
@@ -33,10 +33,8 @@ LostSignalRecovery::Action LostSignalRecovery::signalLost(bool restartTicked, qi
         cancel();
         return Action::StopStation;
     }
-    if (lastRestartMs_ == 0 || nowMs - lastRestartMs_ >= kRestartSpacingMs) {
-        qputenv(kRestartStamp, QByteArray::number(nowMs));
+    if (lastRestartMs_ == 0 || nowMs - lastRestartMs_ >= kRestartSpacingMs)
         return Action::RestartProgram;
-    }
     retrying_ = true;
     scheduleTry();
     return Action::TryAgainLater;

@@ -3,7 +3,7 @@
 // delivering). Without the restart option the station simply stops. With it the program
 // restarts once and resumes the station; should that station still be unreachable, or the
 // signal be lost again within a minute of such a restart, the program stays and tries the
-// station again after growing pauses (2, 4, 8, 15, then every 30 s), without an error box.
+// station again after growing pauses (2, 3, 5, 8, 15, then every 30 s), without an error box.
 // So a server gone for good costs at most one restart a minute and, after the first minute,
 // two connection attempts a minute.
 #include <QObject>
@@ -22,7 +22,7 @@ public:
 
     enum class Action { StopStation, RestartProgram, TryAgainLater };
     // The signal is lost now (ms since the epoch); restartTicked: the restart option.
-    // RestartProgram puts the stamp into the environment the new copy inherits.
+    // For RestartProgram the new copy is to be started with kRestartStamp set to nowMs.
     Action signalLost(bool restartTicked, qint64 nowMs);
     // A connection attempt failed: true when it is retried later (no error box).
     bool connectionFailed();

@@ -44,10 +44,6 @@ TEST(LostSignalRecovery, TheOptionAndTheLastRestartDecide) {
         SCOPED_TRACE(std::to_string(c.ticked) + " " + std::to_string(c.restartedAgo));
         Copy copy(c.restartedAgo);
         EXPECT_EQ(copy.recovery.signalLost(c.ticked, kNow), c.expected);
-        // A restart hands the moment on to the new copy.
-        if (c.expected == A::RestartProgram) {
-            EXPECT_EQ(qgetenv(LostSignalRecovery::kRestartStamp), QByteArray::number(kNow));
-        }
     }
 }
 
