@@ -30,6 +30,7 @@ Application::Application(Creation creation)
     wireStations();
     wireProxy();
     wireUpdate();
+    wireLostSignal();
     // The window's own commands; the rest are connected with the controls they belong to.
     const MainWindow::Actions& a = window_->actions();
     connect(a.quitOrStopAction, &QAction::triggered, this, &Application::quitOrStop);
@@ -74,9 +75,6 @@ void Application::wireDisplay() {
     connect(&player_, &Player::connectionFinished, this, &Application::onConnectionFinished);
     connect(&player_, &Player::statusLineChanged, this, &Application::onStatusLineChanged);
     connect(&player_, &Player::playTimeChanged, w, &MainWindow::showPlayTime);
-    connect(&player_, &Player::signalLost, this, [this] {
-        if (restartOnSignalLoss()) restartProgram();
-    });
 
     connect(&volume_, &VolumeController::radioSliderPositionRequested, w,
             &MainWindow::setRadioVolumePosition);

@@ -20,6 +20,7 @@
 #include "app/settings_file.h"
 #include "core/settings.h"
 #include "platform/update_check.h"
+#include "playback/lost_signal.h"
 #include "playback/player.h"
 #include "playback/sleep_timer.h"
 #include "playback/volume_controller.h"
@@ -336,4 +337,17 @@ private:
     std::unique_ptr<update::UpdateChecker> updateChecker_;
     QString serverVersion_;      // the version file's text from the last check applied
     quint64 updateApplied_ = 0;  // the number of that check
+
+    // ---- A lost signal: the station stops, or the program restarts and tries again -----
+    //      (application_lost_signal.cpp)
+public:
+    LostSignalRecovery& lostSignalRecovery() { return lostSignal_; }
+
+private:
+    void wireLostSignal();
+    void onSignalLost();
+    void tryLostStationAgain();
+    // True when the failed connection is tried again later instead of being reported.
+    bool retryFailedConnection();
+    LostSignalRecovery lostSignal_{this};
 };

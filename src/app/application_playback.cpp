@@ -61,6 +61,7 @@ void Application::stopNoteShuffle() {
 void Application::onStationButtonClicked(int index) {
     if (!StationPresets::isButton(index)) return;
     const int active = player_.station();
+    if (!player_.isConnecting()) lostSignal_.cancel();  // the user's choice ends any retry
     // A connection attempt is under way: the click is undone.
     if (player_.isConnecting()) {
         window_->setStationButtonDown(index, false);
@@ -166,6 +167,7 @@ void Application::onConnecting() {
 void Application::onConnectionFailed(int code) {
     const QString text = connectErrorText(code);
     if (isLostBuffer(code)) restartProgram();
+    if (retryFailedConnection()) return;
     player_.clearStatusLine();
     showIdleDisplay();
     QMessageBox box(QMessageBox::Warning, QStringLiteral(" Ошибка подключения"), text,

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/atomic_file.h"
+
 namespace {
 QString fixPlayPath(const QString& dataFolder) {
     return dataFolder + QStringLiteral("fixplay.tmp");
@@ -39,7 +41,6 @@ int StationPresets::takeResumeMarker(const QString& dataFolder) {
 }
 
 void StationPresets::writeResumeMarker(const QString& dataFolder, int station) {
-    QFile file(fixPlayPath(dataFolder));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-    file.write(fixPlayText(station));
+    // The new copy reads the marker at once: it must never find half of one.
+    writeFileAtomically(fixPlayPath(dataFolder), fixPlayText(station));
 }

@@ -1,10 +1,10 @@
 #include "titles/list_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include "platform/atomic_file.h"
 #include "platform/codepage.h"
 
 namespace titles {
@@ -90,15 +90,9 @@ std::optional<ListFile> ReadListFile(const QString& path) {
 
 bool WriteListFile(const QString& path, const QStringList& lines, ListEncoding encoding) {
     const QByteArray bytes = EncodeListFile(lines, encoding);
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    // commit() flushes, syncs and renames over the old file; on any failure it removes
-    // the new file and leaves the old one untouched.
-    return f.commit();
+    // A new file beside the old one, synced, then renamed over it: a crash or a full disk
+    // leaves the old list whole.
+    return writeFileAtomically(path, bytes);
 }
 
 }  // namespace titles

@@ -355,7 +355,6 @@ TEST_F(PlaybackDisplay, LostSignalRestartsOnlyWhenTickedAndNoEncodingSwitchRecon
     const QString marker = f->dataFolder() + "fixplay.tmp";
     QFile::remove(marker);
     (*f).player().setStation(7, (*f).player().stationName());
-    (*f).showStationText(QStringLiteral("Maximum"));  // a station is on
     // No stream: the bitrate is 0, the status line shows zeros.
     const struct {
         bool ticked;
@@ -364,12 +363,15 @@ TEST_F(PlaybackDisplay, LostSignalRestartsOnlyWhenTickedAndNoEncodingSwitchRecon
     } cases[] = {{false, 0, false}, {true, 1, false}, {true, 0, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ticked);
+        (*f).showStationText(QStringLiteral("Maximum"));  // a station is on (again)
         (*f).window().actions().restartOnSignalLossAction->setChecked(c.ticked);
         (*f).player().link()->EncodingReconnect = c.reconnect;
         (*f).player().checkBitrate();
         EXPECT_EQ((*f).player().bitrate(), 0);
-        // A restart first marks the playing station for the new copy.
+        // A restart first marks the playing station for the new copy; without the option the
+        // station stops.
         EXPECT_EQ(QFile::exists(marker), c.restarts);
+        EXPECT_EQ((*f).isIdle(), !c.ticked);
     }
     EXPECT_EQ(StationPresets::takeResumeMarker((*f).dataFolder()), 7);
     EXPECT_TRUE(

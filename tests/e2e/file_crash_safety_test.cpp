@@ -1,0 +1,172 @@
+// The player's files survive a kill at any moment of a write and a disk that takes no more:
+// afterwards each holds either its old or its new content, whole, and nothing half-written
+// stays beside it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QThread>
+#include <random>
+
+#include "fixture.h"
+#include "player_process.h"
+#include "settings_template.h"
+#include "wait.h"
+
+namespace {
+
+using e2e::mount;
+using e2e::xdotool;
+
+QByteArray settingsWithHistory() {
+    return testsupport::settingsFile(
+        {{"Left", "100"}, {"Top", "100"}, {"SaveHistoryCheck", "1"}, {"SystemSounds", "0"}});
+}
+
+std::map<QString, QByteArray> stationAndSettings() {
+    return {{"StationsBtn/0.ini", e2e::stationFile("Tone", "Local MP3", mount("/mp3")).toUtf8()},
+            {"Settings.ini", settingsWithHistory()}};
+}
+
+// A history of about `bytes` bytes in the player's form: its heading, then entries.
+QByteArray oldHistory(int bytes) {
+    QByteArray history =
+        "\xcf\xee\xf1\xeb\xe5\xe4\xed\xe5\xe5 \xe8\xe7 "
+        "\xef\xf0\xee\xf1\xeb\xf3\xf8\xe0\xed\xed\xee\xe3\xee:\r\n";
+    for (int i = 1; history.size() < bytes; ++i)
+        history += QByteArray::number(i) + ".\t[01.01.2026 10:00:00]\t.::Old station::.\r\n\tOld " +
+                   QByteArray::number(i) + " - a title long enough to fill the file quickly\r\n";
+    return history;
+}
+
+// Settings.ini is whole: its 30 lines, keys in the order the player writes them.
+::testing::AssertionResult settingsWhole(const QByteArray& file) {
+    const QStringList expected = testsupport::settingsLines();
+    QStringList lines = QString::fromLatin1(file).split("\r\n");
+    if (lines.size() != expected.size() + 1 || !lines.last().isEmpty())
+        return ::testing::AssertionFailure() << "not 30 CR LF lines:\n" << file.toStdString();
+    for (int i = 0; i < expected.size(); ++i)
+        if (lines[i].section('=', 0, 0) != expected[i].section('=', 0, 0))
+            return ::testing::AssertionFailure()
+                   << "line " << i + 1 << " is " << lines[i].toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+// The history's entries (a header line and a title line each, after the heading); -1 when
+// the file is not made of whole entries.
+int historyEntries(const QByteArray& file) {
+    if (file.isEmpty()) return 0;
+    static const QRegularExpression header(QStringLiteral("^\\d+\\.\\t\\[.+\\]\\t\\.::.*::\\.$"));
+    QStringList lines = QString::fromLatin1(file).split("\r\n");
+    if (lines.last().isEmpty()) lines.removeLast();
+    if (lines.isEmpty() || !lines.first().endsWith(':')) return -1;  // the heading
+    lines.removeFirst();
+    if (lines.size() % 2 != 0) return -1;
+    for (int i = 0; i < lines.size(); i += 2)
+        if (!header.match(lines[i]).hasMatch() || !lines[i + 1].startsWith('\t')) return -1;
+    return static_cast<int>(lines.size() / 2);
+}
+
+// Files the player left beside its data files: temporary copies of a write that never ended.
+QStringList strayFiles(const QString& folder) {
+    static const QStringList known = {"tembrola",        "trace.txt",      "Settings.ini",
+                                      "HistoryPlay.txt", "Best.txt",       "ExWords.txt",
+                                      "SilentWords.txt", "MyStations.inf", "fixplay.tmp"};
+    QStringList stray;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        if (!known.contains(name) && !name.endsWith(".txt") && !name.endsWith(".inf"))
+            stray << name;
+    return stray;
+}
+
+// A loop of kills at random moments while the player rewrites its settings (Ctrl+U re-reads
+// and writes them back) and its history (a new title every few milliseconds).
+TEST(FileCrashSafety, AKillAtAnyMomentLeavesEveryFileWhole) {
+    REQUIRE_FIXTURE();
+    // A long history makes each of its writes take a while: more moments to be killed in.
+    auto files = stationAndSettings();
+    files["HistoryPlay.txt"] = oldHistory(1024 * 1024);
+    e2e::PlayerProcess p(files, {}, false);
+    std::mt19937 random(20261213);
+    int entries = 0;
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        p.writeFile("fixplay.tmp", "0\r\n");  // plays the station at once
+        const int from = p.size();
+        p.launch();
+        ASSERT_FALSE(p.window.isEmpty()) << "no main window";
+        ASSERT_GE(p.waitFor("Playing", "", from, 20000), 0);
+        xdotool({"windowfocus", "--sync", p.window});
+        // The history is written as soon as a new title shows: the kill falls a random few
+        // milliseconds after that, while Ctrl+U (re-read and write back the settings) keeps
+        // coming.
+        const QString title = QStringLiteral("Round %1").arg(round);
+        e2e::setTitle(title);
+        testsupport::Stopwatch waiting;
+        bool shown = false;
+        for (int keys = 0; !shown && waiting.ms() < 15000;) {
+            if (waiting.ms() > 300 * keys) {
+                xdotool({"key", "--clearmodifiers", "ctrl+u"});
+                ++keys;
+            }
+            const QList<e2e::TraceLine> trace = p.trace();
+            for (int i = from; i < trace.size() && !shown; ++i)
+                shown = trace[i].what == "titleText" && trace[i].text == title;
+            QThread::msleep(1);
+        }
+        ASSERT_TRUE(shown) << "the title never arrived";
+        QThread::usleep(std::uniform_int_distribution<unsigned>(0, 10000)(random));
+        ::kill(static_cast<pid_t>(p.process.processId()), SIGKILL);
+        ASSERT_TRUE(p.process.waitForFinished(5000));
+
+        EXPECT_TRUE(settingsWhole(p.file("Settings.ini")));
+        const int now = historyEntries(p.file("HistoryPlay.txt"));
+        EXPECT_GE(now, entries)
+            << "the history lost entries or holds half of one:\n"
+            << p.file("HistoryPlay.txt").toPercentEncoding(" []:.").toStdString();
+        entries = std::max(entries, now);
+        const QByteArray marker = p.file("fixplay.tmp");
+        EXPECT_TRUE(marker.isEmpty() || marker == "0\r\n") << marker.toStdString();
+        const QStringList stray = strayFiles(p.dir.path());
+        EXPECT_LE(stray.size(), 2) << stray.join(' ').toStdString();  // one write at a time
+    }
+    EXPECT_GT(entries, historyEntries(oldHistory(1024 * 1024)))
+        << "no title reached the history: the loop tested nothing";
+}
+
+// A disk that takes no more (a file-size limit on the player): the history, too big to be
+// written again, keeps its old content; the player neither crashes nor leaves a partial file.
+TEST(FileCrashSafety, AFullDiskKeepsTheOldFilesAndThePlayerRuns) {
+    REQUIRE_FIXTURE();
+    const QByteArray history = oldHistory(300 * 1024);
+    auto files = stationAndSettings();
+    files["HistoryPlay.txt"] = history;
+    files["fixplay.tmp"] = "0\r\n";
+    e2e::PlayerProcess p(files, {}, false);
+    p.process.setChildProcessModifier([] {
+        const rlimit limit{256 * 1024, 256 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending us
+    });
+    p.launch();
+    ASSERT_FALSE(p.window.isEmpty()) << "no main window";
+    ASSERT_GE(p.waitFor("Playing", "", 0, 20000), 0);
+    const int from = p.size();
+    e2e::setTitle(QStringLiteral("A new title on a full disk"));
+    ASSERT_GE(p.waitFor("titleText", "A new title on a full disk", from, 10000), 0);
+    // The history write fails in the background; the player goes on and ends normally.
+    QThread::msleep(1000);
+    EXPECT_EQ(p.process.state(), QProcess::Running);
+    p.process.terminate();
+    ASSERT_TRUE(p.process.waitForFinished(10000));
+    EXPECT_EQ(p.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.process.exitCode(), 0);
+    EXPECT_TRUE(p.file("HistoryPlay.txt") == history) << "the old history was not kept";
+    EXPECT_TRUE(settingsWhole(p.file("Settings.ini")));
+    EXPECT_TRUE(strayFiles(p.dir.path()).isEmpty())
+        << strayFiles(p.dir.path()).join(' ').toStdString();
+}
+
+}  // namespace
