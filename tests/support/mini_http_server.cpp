@@ -177,7 +177,10 @@ void MiniHttpServer::serve(int fd) {
                         ok = false;
                     } else if (ev > 0) {
                         ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-                        if (n <= 0) ok = false;
+                        if (n <= 0) {
+                            ok = false;
+                            ++clientsGone_;
+                        }
                     }
                 }
                 break;
