@@ -38,6 +38,12 @@ int StationPresets::takeResumeMarker(const QString& dataFolder) {
     return station;
 }
 
+int StationPresets::peekResumeMarker(const QString& dataFolder) {
+    QFile file(fixPlayPath(dataFolder));
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    return parseFixPlay(file.readLine(64));
+}
+
 void StationPresets::writeResumeMarker(const QString& dataFolder, int station) {
     QFile file(fixPlayPath(dataFolder));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
