@@ -1,11 +1,9 @@
 #include "app/early_start.h"
 
-#include "audio/bass.h"
+#include "playback/early_connection.h"
 #include "stations/station_presets.h"
 
 namespace {
-// Long enough for a start-up on a busy machine; the connection is closed if it is not taken.
-constexpr DWORD kKeepMs = 10000;
 // The archive button plays its archive's last link, read later by the start-up.
 constexpr int kArchiveButton = 4;
 }  // namespace
@@ -26,6 +24,5 @@ QByteArray startupStationUrl(const ReadContext& ctx) {
 }
 
 void openStartupStationEarly(const ReadContext& ctx) {
-    const QByteArray url = startupStationUrl(ctx);
-    if (!url.isEmpty()) tembrolaOpenEarly(url.constData(), kKeepMs);
+    openConnectionEarly(startupStationUrl(ctx));
 }
