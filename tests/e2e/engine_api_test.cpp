@@ -414,6 +414,16 @@ testsupport::Script liveStation(const std::string& type, const std::string& body
     return s;
 }
 
+// The same, and then a little more of the clip every quarter second, so that the client has
+// no reason of its own to give up on it (a stalled stream is closed after the timeout).
+testsupport::Script tricklingStation(const std::string& body) {
+    testsupport::Script s;
+    s.send("HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n" + body);
+    for (size_t i = 0; i < 40; ++i)
+        s.pause(250).send(body.substr((i * 1024) % (body.size() - 1024), 1024));
+    return s;
+}
+
 int statusCalls = 0;
 void countStatus(const void* buffer, DWORD length, void*) {
     if (buffer && length == 0 && tagLines(static_cast<const char*>(buffer)).size() == 3)
@@ -490,9 +500,9 @@ TEST_F(EngineApi, EarlyConnectionThatIsNotTakenIsClosed) {
         SCOPED_TRACE(c.name);
         testsupport::MiniHttpServer server;
         const std::string url = server.url("/live");
-        server.route("/live", liveStation("audio/mpeg", mp3, 0));
-        server.route("/other", liveStation("audio/mpeg", mp3, 0));
-        server.route(url, liveStation("audio/mpeg", mp3, 0));  // through the proxy
+        server.route("/live", tricklingStation(mp3));
+        server.route("/other", tricklingStation(mp3));
+        server.route(url, tricklingStation(mp3));  // through the proxy
         testsupport::Script silent;
         silent.hold(10000);
         server.route("/silent", silent);

@@ -161,6 +161,7 @@ void MiniHttpServer::serve(int fd) {
                         ok = ev > 0 && !(ev & (POLLERR | POLLHUP));
                     } else {
                         ok = false;
+                        if (n < 0 && (errno == EPIPE || errno == ECONNRESET)) ++clientsGone_;
                     }
                 }
                 break;

@@ -57,7 +57,7 @@ public:
     void route(const std::string& target, Script script);
     // Request heads received so far (request line and headers, "\r\n"-separated).
     std::vector<std::string> requests() const;
-    // Connections the client closed while a Hold step kept them open.
+    // Connections the client closed while the server was still sending or holding them open.
     int clientsGone() const { return clientsGone_.load(); }
     void stop();
 
