@@ -18,6 +18,9 @@ QByteArray startupStationUrl(const ReadContext& ctx) {
     else if (settings.AutoRunStation == 1)
         station = settings.AutoPlayStation;
     if (!StationPresets::isButton(station) || station == kArchiveButton) return {};
+    // Connections through a proxy wait for the start-up, which sets the proxy up: the early
+    // connection would go direct.
+    if (settings.UseProxy == 1) return {};
     StationPresets stations;
     stations.readButtonFiles(folder, settings.LengthNameStationOnBtn);
     return stations.row(station).url;

@@ -7,7 +7,8 @@
 
 // The link of the station the start-up of this run will start (the restart marker's, or the
 // start-up station when the settings ask for one), from the files as they are now; nothing
-// is written or deleted. Empty when no station will start or it has no link of its own.
+// is written or deleted. Empty when no station will start, it has no link of its own, or
+// the settings send connections through a proxy.
 QByteArray startupStationUrl(const ReadContext& ctx);
 
 // Opens the connection to that station ahead of time; when the start-up later connects to

@@ -38,18 +38,21 @@ TEST(EarlyStart, FindsTheStationTheLaunchWillStartWithoutTouchingAnyFile) {
         const char* marker;  // null: no restart marker
         const char* autoRun;
         const char* autoPlay;
+        const char* useProxy;
         bool settingsFile;
         QByteArray url;  // expected
     } cases[] = {
-        {"nothing to start", nullptr, "0", "7", true, {}},
-        {"start-up station", nullptr, "1", "7", true, "http://127.0.0.1:9/7"},
-        {"marker wins over the start-up station", "3\r\n", "1", "7", true, "http://127.0.0.1:9/3"},
-        {"marker without settings", "12\r\n", "0", "0", false, "http://127.0.0.1:9/12"},
-        {"marker naming no button", "25\r\n", "1", "7", true, {}},
-        {"archive button", "4\r\n", "0", "0", true, {}},
-        {"button without a file: its preset", "19\r\n", "0", "0", true,
+        {"nothing to start", nullptr, "0", "7", "0", true, {}},
+        {"start-up station", nullptr, "1", "7", "0", true, "http://127.0.0.1:9/7"},
+        {"start-up station through a proxy", nullptr, "1", "7", "1", true, {}},
+        {"marker wins over the start-up station", "3\r\n", "1", "7", "0", true,
+         "http://127.0.0.1:9/3"},
+        {"marker without settings", "12\r\n", "0", "0", "0", false, "http://127.0.0.1:9/12"},
+        {"marker naming no button", "25\r\n", "1", "7", "0", true, {}},
+        {"archive button", "4\r\n", "0", "0", "0", true, {}},
+        {"button without a file: its preset", "19\r\n", "0", "0", "0", true,
          StationPresets().row(19).url},
-        {"start-up station out of range", nullptr, "1", "40", true, {}},
+        {"start-up station out of range", nullptr, "1", "40", "0", true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -61,8 +64,11 @@ TEST(EarlyStart, FindsTheStationTheLaunchWillStartWithoutTouchingAnyFile) {
             write(folder + "StationsBtn/" + QString::number(i) + ".ini", buttonFile(i));
         if (c.settingsFile)
             write(folder + "Settings.ini",
-                  testsupport::settingsFile(
-                      {{"AutoRunStation", c.autoRun}, {"AutoPlayStation", c.autoPlay}}));
+                  testsupport::settingsFile({{"AutoRunStation", c.autoRun},
+                                             {"AutoPlayStation", c.autoPlay},
+                                             {"UseProxy", c.useProxy},
+                                             {"AdressProxy", "127.0.0.1"},
+                                             {"PortProxy", "3128"}}));
         if (c.marker) write(folder + "fixplay.tmp", c.marker);
         const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         const QByteArray settingsBefore = read(folder + "Settings.ini");
