@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/application.h"
+#include "app/early_start.h"
 #include "app/qt_translations.h"
 #include "platform/quit_signals.h"
 #include "platform/single_instance.h"
@@ -33,6 +34,9 @@ int tembrolaMain(int argc, char** argv) {
 
     SingleInstance instance;
     const bool another = instance.isAnotherCopyRunning();
+    // The station the start-up will play is connected now, while the libraries, the window
+    // and its pictures load; a second copy asks first and connects later.
+    if (!another) openStartupStationEarly(programReadContext());
 
     // The window and the tray icon are small and some of their pictures change several times
     // a second: on X11 a plain image copy costs less than shared memory, whose every repaint

@@ -489,6 +489,40 @@ void readSettings(SettingsHost& host, TSettings& s, SettingsState& state, const 
     applySettings(host, s, state, ctx);
 }
 
+namespace {
+// A host that is told nothing: the record alone is filled.
+class SilentHost : public SettingsHost {
+public:
+    QPoint windowPosition() const override { return {}; }
+    void moveWindow(int, int) override {}
+    void setOuterHeight(int) override {}
+    void setRadioVolumeSlider(int) override {}
+    void setBufferSlider(int) override {}
+    void setPlayAtStartupAction(bool, const QString&, const QString&) override {}
+    bool restartOnSignalLoss() const override { return false; }
+    void setRestartOnSignalLoss(bool) override {}
+    void checkFftItem(int) override {}
+    void checkKeepHistoryAction() override {}
+    bool nothingPlayedYet() const override { return true; }
+    void setReapplying(bool) override {}
+};
+}  // namespace
+
+bool peekSettings(TSettings& s, const ReadContext& ctx) {
+    SilentHost host;
+    SettingsState state;
+    for (bool firstPass = true;; firstPass = false) {
+        QFile file(dataFolder(s, ctx) + kSettingsName);
+        if (!file.open(QIODevice::ReadOnly)) return false;
+        QString error;
+        const QList<QByteArray> raw = readLines(file, &error);
+        if (!error.isEmpty()) return false;
+        int scratchPreLoading = 50;
+        readValues(host, s, state, ctx, raw, firstPass, scratchPreLoading);
+        if (normalise(host, s, state, ctx, firstPass, scratchPreLoading)) return true;
+    }
+}
+
 void reloadSettings(SettingsHost& host, TSettings& s, SettingsState& state,
                     const ReadContext& ctx) {
     host.setReapplying(true);

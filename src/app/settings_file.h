@@ -154,6 +154,11 @@ QByteArray formatSettings(const TSettings& settings, const SettingsState& state,
 void readSettings(SettingsHost& host, TSettings& settings, SettingsState& state,
                   const ReadContext& ctx);
 
+// The settings as readSettings would find them, without creating, writing or applying
+// anything (no host is told): for looking ahead before the window exists. False when there
+// is no settings file (the record then keeps its values) or it cannot be read.
+bool peekSettings(TSettings& settings, const ReadContext& ctx);
+
 // Writes the 30 lines from the current state. The new content replaces the old file
 // atomically, so a failed write leaves the previous file whole. Failures are silent;
 // the return value tells them for callers that care.

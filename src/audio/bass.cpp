@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -75,6 +77,21 @@ struct Parked {
     Clock::time_point at;
 };
 
+// A connection opened ahead of the creation calls (tembrolaOpenEarly). Its NetSource exists
+// from the start, so the open can be aborted while it runs.
+struct Early {
+    std::string url;
+    NetConfig cfg;
+    Connection conn;
+    int code = -1;       // the open's result; -1 while it runs
+    bool taken = false;  // a creation call owns the connection
+};
+
+bool sameNetwork(const NetConfig& a, const NetConfig& b) {
+    return a.followPlaylists == b.followPlaylists && a.proxy == b.proxy &&
+           a.timeoutMs == b.timeoutMs && a.bufferSeconds == b.bufferSeconds;
+}
+
 struct Engine {
     std::mutex m;
     bool init = false;
@@ -89,6 +106,8 @@ struct Engine {
     std::map<HSYNC, SyncEntry> syncs;
     std::set<HSYNC> syncsQueued;  // syncs waiting in the dispatcher's queue
     std::unique_ptr<Parked> parked;
+    std::shared_ptr<Early> early;
+    std::condition_variable earlyChanged;  // an early open ended, was taken or was dropped
 
     bool open() const { return init && !freeing; }  // lock held
 
@@ -133,13 +152,52 @@ void discard(std::unique_ptr<Parked> p) {
     // Destroying joins the download thread, which the abort has already released.
 }
 
+// Opens the HTTP connection (blocking, bounded by the timeout and by an abort of c.net).
+// Returns 0 or an error code.
+int connect(const std::string& url, const NetConfig& cfg, Connection& c) {
+    trace("connecting");
+    auto inbox = c.inbox;
+    const int code = c.net->open(url, cfg, {}, [inbox](const MetaEvent& ev) { inbox->push(ev); });
+    trace("connected");
+    // The status callback gets the headers as a tag block: NUL-terminated lines, ended by an
+    // empty one (the string's own terminator).
+    if (code == 0) c.statusAndHeaders = c.net->httpHeaders();
+    return code;
+}
+
+void reportHeaders(const Connection& c, DWORD flags, DOWNLOADPROC proc, void* user) {
+    if (proc && (flags & BASS_STREAM_STATUS) && !c.statusAndHeaders.empty())
+        proc(c.statusAndHeaders.c_str(), 0, user);
+}
+
+// Looks at the first bytes of an open connection; `cancelled` ends the wait for them early.
+int sniff(Connection& c, const NetConfig& cfg, const std::function<bool()>& cancelled) {
+    uint8_t buf[kSniffBytes];
+    size_t got = 0;
+    const auto end = Clock::now() + std::chrono::milliseconds(std::min(cfg.timeoutMs, 2000));
+    for (;;) {
+        got = c.net->peek(buf, sizeof buf);
+        if (got >= sizeof buf || !c.net->connected() || Clock::now() >= end || cancelled()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    trace("sniffed");
+    c.sniffed = sniffStream(buf, got, c.net->contentType());
+    return got == 0 ? BASS_ERROR_FILEFORM : 0;
+}
+
+Connection newConnection() {
+    Connection c;
+    c.net = std::make_unique<NetSource>();
+    c.inbox = std::make_shared<MetaInbox>();
+    return c;
+}
+
 // Opens the HTTP connection (blocking, abortable through the reserved handle) and looks at
 // the first bytes. Returns 0 or an error code.
 int openConnection(const char* url, DWORD flags, DOWNLOADPROC proc, void* user, Connection& c,
                    DWORD& handle) {
     Engine& e = engine();
-    c.net = std::make_unique<NetSource>();
-    c.inbox = std::make_shared<MetaInbox>();
+    c = newConnection();
     NetConfig cfg;
     uint64_t gen;
     {
@@ -150,33 +208,13 @@ int openConnection(const char* url, DWORD flags, DOWNLOADPROC proc, void* user, 
         handle = e.newHandle();
         e.pending[handle] = c.net.get();
     }
-    trace("connecting");
-    auto inbox = c.inbox;
-    int code =
-        c.net->open(url ? url : "", cfg, {}, [inbox](const MetaEvent& ev) { inbox->push(ev); });
-    trace("connected");
-    // The status callback gets the headers as a tag block: NUL-terminated lines, ended by an
-    // empty one (the string's own terminator).
-    if (code == 0) c.statusAndHeaders = c.net->httpHeaders();
-    if (proc && (flags & BASS_STREAM_STATUS) && !c.statusAndHeaders.empty())
-        proc(c.statusAndHeaders.c_str(), 0, user);
-    if (code == 0) {
-        uint8_t buf[kSniffBytes];
-        size_t got = 0;
-        const auto end = Clock::now() + std::chrono::milliseconds(std::min(cfg.timeoutMs, 2000));
-        for (;;) {
-            got = c.net->peek(buf, sizeof buf);
-            if (got >= sizeof buf || !c.net->connected() || Clock::now() >= end) break;
-            {
-                std::lock_guard lk(e.m);
-                if (e.generation != gen || !e.pending.count(handle)) break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        trace("sniffed");
-        if (got == 0) code = BASS_ERROR_FILEFORM;
-        c.sniffed = sniffStream(buf, got, c.net->contentType());
-    }
+    int code = connect(url ? url : "", cfg, c);
+    reportHeaders(c, flags, proc, user);
+    if (code == 0)
+        code = sniff(c, cfg, [&] {
+            std::lock_guard lk(e.m);
+            return e.generation != gen || !e.pending.count(handle);
+        });
     {
         std::lock_guard lk(e.m);
         const bool aborted = e.generation != gen || !e.pending.count(handle);
@@ -184,6 +222,56 @@ int openConnection(const char* url, DWORD flags, DOWNLOADPROC proc, void* user, 
         if (aborted) code = e.init ? BASS_ERROR_FILEOPEN : BASS_ERROR_INIT;
     }
     return code;
+}
+
+// The early open's thread: connects, then keeps the connection for a taker until keep has
+// passed; closes it when nobody took it.
+void runEarlyOpen(std::shared_ptr<Early> ea, std::chrono::milliseconds keep) {
+    Engine& e = engine();
+    int code = connect(ea->url, ea->cfg, ea->conn);
+    if (code == 0) code = sniff(ea->conn, ea->cfg, [&] { return ea->conn.net->aborted(); });
+    std::unique_lock lk(e.m);
+    ea->code = code;
+    e.earlyChanged.notify_all();
+    e.earlyChanged.wait_for(lk, keep, [&] { return ea->taken || e.early != ea; });
+    if (ea->taken) return;
+    if (e.early == ea) e.early.reset();
+    lk.unlock();
+    trace("early connection closed unused");
+    ea->conn.net->abort();
+    ea->conn = Connection{};  // joins the download thread, which the abort has released
+}
+
+// Takes over the early connection when it was opened for this URL with the network settings
+// in force now, waiting while it is still being opened (abortable through the reserved
+// handle like a connection of the caller's own). False when there is none that fits; one
+// that does not fit is dropped.
+bool adoptEarly(const char* url, DWORD flags, DOWNLOADPROC proc, void* user, Connection& c,
+                DWORD& handle, int& code) {
+    Engine& e = engine();
+    {
+        std::unique_lock lk(e.m);
+        if (!e.early || !e.open()) return false;
+        std::shared_ptr<Early> ea = std::move(e.early);
+        e.earlyChanged.notify_all();
+        if (!url || ea->url != url || !sameNetwork(ea->cfg, e.net)) {
+            // Its thread closes it; the abort only shortens an open still under way.
+            ea->conn.net->abort();
+            return false;
+        }
+        ea->taken = true;
+        const uint64_t gen = e.generation;
+        handle = e.newHandle();
+        e.pending[handle] = ea->conn.net.get();
+        trace("taking the early connection");
+        e.earlyChanged.wait(lk, [&] { return ea->code != -1; });
+        const bool aborted = e.generation != gen || !e.pending.count(handle);
+        e.pending.erase(handle);
+        code = aborted ? (e.init ? BASS_ERROR_FILEOPEN : BASS_ERROR_INIT) : ea->code;
+        c = std::move(ea->conn);
+    }
+    reportHeaders(c, flags, proc, user);
+    return true;
 }
 
 void onStreamEnded(DWORD handle) {
@@ -284,6 +372,11 @@ BOOL BASS_Free() {
         streams.swap(e.streams);
         e.syncs.clear();
         parked = std::move(e.parked);
+        if (e.early) {
+            e.early->conn.net->abort();  // its thread closes it
+            e.early.reset();
+            e.earlyChanged.notify_all();
+        }
         for (auto& [h, net] : e.pending) net->abort();
         e.pending.clear();
     }
@@ -343,7 +436,9 @@ HSTREAM BASS_FLAC_StreamCreateURL(const char* url, DWORD offset, DWORD flags, DO
     discard(std::move(old));
     Connection c;
     DWORD handle = 0;
-    const int code = openConnection(url, flags, proc, user, c, handle);
+    int code = 0;
+    if (!adoptEarly(url, flags, proc, user, c, handle, code))
+        code = openConnection(url, flags, proc, user, c, handle);
     if (code != 0) return failWith<HSTREAM>(code, 0);
     if (!c.sniffed.flac) {
         // Not FLAC: keep the connection for the generic call that follows.
@@ -386,9 +481,30 @@ HSTREAM BASS_StreamCreateURL(const char* url, DWORD offset, DWORD flags, DOWNLOA
     discard(std::move(parked));
     Connection c;
     DWORD handle = 0;
-    const int code = openConnection(url, flags, proc, user, c, handle);
+    int code = 0;
+    if (!adoptEarly(url, flags, proc, user, c, handle, code))
+        code = openConnection(url, flags, proc, user, c, handle);
     if (code != 0) return failWith<HSTREAM>(code, 0);
     return createStream(std::move(c), flags, handle);
+}
+
+BOOL tembrolaOpenEarly(const char* url, DWORD keepMs) {
+    if (!url || !*url) return fail(BASS_ERROR_ILLPARAM);
+    Engine& e = engine();
+    auto ea = std::make_shared<Early>();
+    ea->url = url;
+    ea->conn = newConnection();
+    {
+        std::lock_guard lk(e.m);
+        if (e.freeing) return fail(BASS_ERROR_INIT);
+        ea->cfg = e.net;
+        if (e.early) e.early->conn.net->abort();  // its thread closes it
+        e.early = ea;
+        e.earlyChanged.notify_all();
+    }
+    trace("early open");
+    std::thread(runEarlyOpen, std::move(ea), std::chrono::milliseconds(keepMs)).detach();
+    return ok();
 }
 
 BOOL BASS_StreamFree(HSTREAM handle) {

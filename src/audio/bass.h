@@ -103,6 +103,15 @@ DWORD BASS_SetConfig(DWORD option, DWORD value);
 BOOL BASS_SetConfigPtr(DWORD option, const void* value);
 int BASS_ErrorGetCode();
 
+// Opens a connection to `url` ahead of the stream creation calls, on a thread of its own and
+// with the network settings in force now; it may be called before BASS_Init. The next FLAC or
+// generic creation call for the same URL with the same settings takes that connection over
+// (waiting for it while it is still being opened) instead of connecting again, and its status
+// callback gets the stored headers as from a new connection. A call for another URL or with
+// other settings drops it; so does BASS_Free, a newer early open, or keepMs passing after the
+// connection is open without a taker.
+BOOL tembrolaOpenEarly(const char* url, DWORD keepMs);
+
 HSTREAM BASS_StreamCreateURL(const char* url, DWORD offset, DWORD flags, DOWNLOADPROC proc,
                              void* user);
 HSTREAM BASS_FLAC_StreamCreateURL(const char* url, DWORD offset, DWORD flags, DOWNLOADPROC proc,

@@ -61,6 +61,27 @@ struct FftPlan {
 
 thread_local FftPlan plan;
 
+// One block of a butterfly stage: the halves a and b (half values each, a multiple of 4)
+// with the stage's twiddle factors. Four at a time: the loop becomes vector arithmetic.
+void butterflies(float* __restrict aRe, float* __restrict aIm, float* __restrict bRe,
+                 float* __restrict bIm, const float* __restrict twRe, const float* __restrict twIm,
+                 size_t half) {
+    for (size_t k = 0; k < half; k += 4) {
+        float vRe[4], vIm[4];
+        for (size_t q = 0; q < 4; ++q) {
+            vRe[q] = bRe[k + q] * twRe[k + q] - bIm[k + q] * twIm[k + q];
+            vIm[q] = bRe[k + q] * twIm[k + q] + bIm[k + q] * twRe[k + q];
+        }
+        for (size_t q = 0; q < 4; ++q) {
+            const float uRe = aRe[k + q], uIm = aIm[k + q];
+            aRe[k + q] = uRe + vRe[q];
+            aIm[k + q] = uIm + vIm[q];
+            bRe[k + q] = uRe - vRe[q];
+            bIm[k + q] = uIm - vIm[q];
+        }
+    }
+}
+
 }  // namespace
 
 void hannMagnitudes(const float* samples, size_t n, float* out) {
@@ -103,21 +124,8 @@ void hannMagnitudes(const float* samples, size_t n, float* out) {
     }
     for (size_t len = first; len <= m; len <<= 1) {
         const size_t half = len / 2;
-        for (size_t i = 0; i < m; i += len) {
-            float* __restrict aRe = re + i;
-            float* __restrict aIm = im + i;
-            float* __restrict bRe = re + i + half;
-            float* __restrict bIm = im + i + half;
-            for (size_t k = 0; k < half; ++k) {
-                const float vRe = bRe[k] * twRe[k] - bIm[k] * twIm[k];
-                const float vIm = bRe[k] * twIm[k] + bIm[k] * twRe[k];
-                const float uRe = aRe[k], uIm = aIm[k];
-                aRe[k] = uRe + vRe;
-                aIm[k] = uIm + vIm;
-                bRe[k] = uRe - vRe;
-                bIm[k] = uIm - vIm;
-            }
-        }
+        for (size_t i = 0; i < m; i += len)
+            butterflies(re + i, im + i, re + i + half, im + i + half, twRe, twIm, half);
         twRe += half;
         twIm += half;
     }

@@ -106,9 +106,21 @@ void SpectrumAnalyser::onSpectrumFrameTimeout() {
     }
 }
 
+const QRgb* SpectrumAnalyser::solidRow(QRgb colour, int width) {
+    if (solidRow_.size() < size_t(width) || (!solidRow_.empty() && solidRow_.front() != colour))
+        solidRow_.assign(size_t(std::max(width, 0)), colour);
+    return solidRow_.data();
+}
+
 void SpectrumAnalyser::renderSpectrum(bool PauseStop) {
     const int h = bitmap_.height();
-    fillBox(0, 0, bitmap_.width(), h, windowColour_.rgb());
+    {
+        // The whole bitmap to the background, row by row from one prepared row.
+        const QRgb* background = solidRow(windowColour_.rgb(), bitmap_.width());
+        const size_t bytes = size_t(bitmap_.width()) * sizeof(QRgb);
+        for (int row = 0; row < h; ++row)
+            std::memcpy(pixels_ + std::ptrdiff_t(row) * rowBytes_, background, bytes);
+    }
     if (PauseStop) FftBuffer.fill(0.0f);
 
     const int specType = p_.Settings->SpecType;
@@ -163,14 +175,12 @@ void SpectrumAnalyser::fillBox(int x, int y, int w, int h, QRgb colour) {
 namespace {
 
 // Rows [top, bottom) of an RGB32 image that hold a pixel other than the background; an
-// empty range when there is none.
-std::pair<int, int> contentRows(const QImage& img, QRgb background) {
-    const int w = img.width(), h = img.height();
+// empty range when there is none. backgroundRow: a row of the image's width in that colour.
+std::pair<int, int> contentRows(const QImage& img, const QRgb* backgroundRow) {
+    const int h = img.height();
+    const size_t bytes = size_t(img.width()) * sizeof(QRgb);
     auto blank = [&](int y) {
-        const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        for (int x = 0; x < w; ++x)
-            if (row[x] != background) return false;
-        return true;
+        return std::memcmp(img.constScanLine(y), backgroundRow, bytes) == 0;
     };
     int top = 0;
     while (top < h && blank(top)) ++top;
@@ -188,7 +198,7 @@ bool SpectrumAnalyser::present(bool whole) {
         composeScreen(bitmap_, screen_, MirrorOn == 1, FlipOn == 1);
         shown = &screen_;
     }
-    const auto [top, bottom] = contentRows(*shown, windowColour_.rgb());
+    const auto [top, bottom] = contentRows(*shown, solidRow(windowColour_.rgb(), shown->width()));
     // What the last frame drew has to be wiped as well.
     int from = top, to = bottom;
     if (shownBottom_ > shownTop_) {

@@ -15,8 +15,8 @@
 #include <QPoint>
 #include <QPointer>
 #include <QStaticText>
-#include <QTimer>
 #include <QString>
+#include <QTimer>
 #include <array>
 #include <atomic>
 #include <functional>
@@ -24,8 +24,8 @@
 #include <random>
 #include <vector>
 
-#include "core/settings.h"
 #include "audio/bass.h"
+#include "core/settings.h"
 #include "platform/x11_blit.h"
 #include "spectrum/spectrum_columns.h"
 
@@ -36,9 +36,9 @@ class QWidget;
 class QWindow;
 
 struct SpectrumParts {
-    QWidget* spectrumBox = nullptr;          // 171 × 80, painted only by the analyser
+    QWidget* spectrumBox = nullptr;            // 171 × 80, painted only by the analyser
     std::array<QAction*, 4> qualityActions{};  // quality items "Высокое" .. "Низкое"
-    QMenu* mainMenu = nullptr;               // opened by the right button
+    QMenu* mainMenu = nullptr;                 // opened by the right button
     // Disables the copy-title item with its picture before that menu opens, as the window's
     // other right clicks do.
     std::function<void()> disableCopy;
@@ -128,6 +128,10 @@ private:
     QImage bitmap_;            // the off-screen frame, RGB32
     uchar* pixels_ = nullptr;  // its rows, written directly by fillBox
     qsizetype rowBytes_ = 0;
+    // A row of one colour, copied where whole rows of it are needed (clearing the bitmap,
+    // looking for rows that hold only the background).
+    std::vector<QRgb> solidRow_;
+    const QRgb* solidRow(QRgb colour, int width);
     QImage screen_;    // mirrored/flipped picture, used only while one of them is on
     QPainter canvas_;  // stays on bitmap_ for the analyser's life: no set-up per frame
     QString caption_;

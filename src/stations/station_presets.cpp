@@ -40,6 +40,12 @@ int StationPresets::takeResumeMarker(const QString& dataFolder) {
     return station;
 }
 
+int StationPresets::peekResumeMarker(const QString& dataFolder) {
+    QFile file(fixPlayPath(dataFolder));
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    return parseFixPlay(file.readLine(64));
+}
+
 void StationPresets::writeResumeMarker(const QString& dataFolder, int station) {
     // The new copy reads the marker at once: it must never find half of one.
     writeFileAtomically(fixPlayPath(dataFolder), fixPlayText(station));

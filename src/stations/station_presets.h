@@ -22,6 +22,8 @@ public:
     // number), the file deleted; and the marker written for a station.
     static bool hasResumeMarker(const QString& dataFolder);
     static int takeResumeMarker(const QString& dataFolder);
+    // The marker's station without deleting the marker; -1 when there is none.
+    static int peekResumeMarker(const QString& dataFolder);
     static void writeResumeMarker(const QString& dataFolder, int station);
 
 private:

@@ -400,3 +400,148 @@ TEST_F(EngineApi, BodiesOfUnknownFormatOpenNothingElse) {
 }
 
 }  // namespace
+
+// ---- Connections opened ahead of the creation calls ---------------------------------------
+
+namespace {
+
+// Headers and a clip, then the connection stays open (a live station).
+testsupport::Script liveStation(const std::string& type, const std::string& body, int delayMs) {
+    testsupport::Script s;
+    if (delayMs > 0) s.pause(delayMs);
+    s.send("HTTP/1.0 200 OK\r\nContent-Type: " + type + "\r\nicy-name: Early\r\n\r\n" + body);
+    s.hold(10000);
+    return s;
+}
+
+// The same, and then a little more of the clip every quarter second, so that the client has
+// no reason of its own to give up on it (a stalled stream is closed after the timeout).
+testsupport::Script tricklingStation(const std::string& body) {
+    testsupport::Script s;
+    s.send("HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n" + body);
+    for (size_t i = 0; i < 40; ++i)
+        s.pause(250).send(body.substr((i * 1024) % (body.size() - 1024), 1024));
+    return s;
+}
+
+int statusCalls = 0;
+void countStatus(const void* buffer, DWORD length, void*) {
+    if (buffer && length == 0 && tagLines(static_cast<const char*>(buffer)).size() == 3)
+        ++statusCalls;
+}
+
+}  // namespace
+
+// An early open is taken over by the player's two calls: one request reaches the server,
+// the status callback still gets the headers, and the stream plays. Also when the early
+// open ran before the engine was initialised, and when it is still under way.
+TEST_F(EngineApi, EarlyConnectionIsTakenOverByTheCreationCalls) {
+    const std::string mp3 = tone::encodedClip(440, 2.0, "-c:a libmp3lame -b:a 128k -f mp3");
+    const std::string flac = tone::encodedClip(770, 2.0, "-c:a flac -f ogg");
+    ASSERT_FALSE(mp3.empty());
+    ASSERT_FALSE(flac.empty());
+    struct Case {
+        const char* name;
+        bool flac;
+        int serverDelayMs;
+        bool beforeInit;
+    } cases[] = {
+        {"mp3, open already", false, 0, false},     {"flac, open already", true, 0, false},
+        {"mp3, before the engine", false, 0, true}, {"mp3, still opening", false, 600, false},
+        {"flac, still opening", true, 600, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::MiniHttpServer server;
+        server.route("/live", liveStation(c.flac ? "application/ogg" : "audio/mpeg",
+                                          c.flac ? flac : mp3, c.serverDelayMs));
+        const std::string url = server.url("/live");
+        if (c.beforeInit) BASS_Free();
+        ASSERT_TRUE(tembrolaOpenEarly(url.c_str(), 10000));
+        if (c.beforeInit) {
+            ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr));
+        }
+        if (c.serverDelayMs == 0) {
+            ASSERT_TRUE(
+                testsupport::spinUntil([&] { return server.requests().size() == 1; }, 5000));
+        }
+        statusCalls = 0;
+        HSTREAM h = BASS_FLAC_StreamCreateURL(url.c_str(), 0, kFlags, countStatus, nullptr);
+        EXPECT_EQ(c.flac, h != 0) << BASS_ErrorGetCode();
+        if (!h) h = BASS_StreamCreateURL(url.c_str(), 0, kFlags, countStatus, nullptr);
+        ASSERT_NE(0u, h) << BASS_ErrorGetCode();
+        EXPECT_EQ(c.flac ? 1 : 2, statusCalls);
+        EXPECT_EQ(1u, server.requests().size());
+        ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+        EXPECT_TRUE(testsupport::spinUntil(
+            [&] { return BASS_StreamGetFilePosition(h, BASS_FILEPOS_CURRENT) > 4096; }, 5000));
+        BASS_StreamFree(h);
+    }
+}
+
+// An early open that does not fit the call (another URL, other network settings) is
+// closed and the call connects afresh; one nobody takes is closed once its time is up, and
+// BASS_Free closes one whether it is still being made or already open.
+TEST_F(EngineApi, EarlyConnectionThatIsNotTakenIsClosed) {
+    const std::string mp3 = tone::encodedClip(440, 2.0, "-c:a libmp3lame -b:a 128k -f mp3");
+    ASSERT_FALSE(mp3.empty());
+    enum class Then { OtherUrl, OtherProxy, NobodyTakesIt, FreeWhileOpening, FreeWhenOpen };
+    struct Case {
+        const char* name;
+        Then then;
+    } cases[] = {
+        {"another URL", Then::OtherUrl},
+        {"another proxy", Then::OtherProxy},
+        {"nobody takes it", Then::NobodyTakesIt},
+        {"engine freed while it opens", Then::FreeWhileOpening},
+        {"engine freed when it is open", Then::FreeWhenOpen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::MiniHttpServer server;
+        const std::string url = server.url("/live");
+        server.route("/live", tricklingStation(mp3));
+        server.route("/other", tricklingStation(mp3));
+        server.route(url, tricklingStation(mp3));  // through the proxy
+        testsupport::Script silent;
+        silent.hold(10000);
+        server.route("/silent", silent);
+        const bool opening = c.then == Then::FreeWhileOpening;
+        const std::string early = opening ? server.url("/silent") : url;
+        const DWORD keepMs = c.then == Then::NobodyTakesIt ? 200 : 10000;
+        ASSERT_TRUE(tembrolaOpenEarly(early.c_str(), keepMs));
+        ASSERT_TRUE(testsupport::spinUntil([&] { return server.requests().size() == 1; }, 5000));
+        HSTREAM h = 0;
+        switch (c.then) {
+            case Then::OtherUrl:
+                h = open(server.url("/other"));
+                break;
+            case Then::OtherProxy: {
+                const std::string proxy = "127.0.0.1:" + std::to_string(server.port());
+                BASS_SetConfigPtr(BASS_CONFIG_NET_PROXY, proxy.c_str());
+                h = open(url);
+                BASS_SetConfigPtr(BASS_CONFIG_NET_PROXY, nullptr);
+                break;
+            }
+            case Then::NobodyTakesIt:
+                break;
+            case Then::FreeWhileOpening:
+            case Then::FreeWhenOpen: {
+                const auto freed = std::chrono::steady_clock::now();
+                EXPECT_TRUE(BASS_Free());
+                EXPECT_LT(std::chrono::steady_clock::now() - freed, 3s);
+                ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr));
+                // Nothing is left to take over: the same URL connects afresh.
+                h = open(early == url ? url : server.url("/other"));
+                break;
+            }
+        }
+        EXPECT_TRUE(testsupport::spinUntil([&] { return server.clientsGone() == 1; }, 5000))
+            << "the early connection stayed open";
+        if (c.then != Then::NobodyTakesIt) {
+            EXPECT_NE(0u, h) << BASS_ErrorGetCode();
+            EXPECT_EQ(2u, server.requests().size());
+        }
+        if (h) BASS_StreamFree(h);
+    }
+}

@@ -4,20 +4,27 @@
 // monitor of the fixture's null sink.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <thread>
 
 #include "mini_http_server.h"
 #include "player_process.h"
+#include "settings_template.h"
 #include "test_paths.h"
 #include "tone.h"
+#include "tone_clip.h"
 #include "wait.h"
 
 namespace {
@@ -213,6 +220,57 @@ TEST(PlaybackRoad, ARestartMarkerResumesItsStationAndIsDeleted) {
     EXPECT_GE(p.waitFor("stationText", "Настраиваемся на волну радиостанции |Local MP3"), 0);
     EXPECT_GE(p.waitFor("Playing", ""), 0);
     EXPECT_FALSE(QFile::exists(p.dir.path() + "/fixplay.tmp"));
+}
+
+// A station that starts at launch is connected before the window's start-up reads the
+// settings (which creates Settings.ini in a copy without one), and that one connection is
+// the one that plays. Cases: the restart marker, and the start-up station of the settings.
+TEST(PlaybackRoad, AStationStartedAtLaunchConnectsBeforeTheSettingsAreRead) {
+    REQUIRE_FIXTURE();
+    const std::string mp3 = tone::encodedClip(440, 3.0, "-c:a libmp3lame -b:a 128k -f mp3");
+    ASSERT_FALSE(mp3.empty());
+    for (const bool marker : {true, false}) {
+        SCOPED_TRACE(marker ? "restart marker" : "start-up station");
+        testsupport::MiniHttpServer server;
+        testsupport::Script live;
+        live.send("HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n" + mp3).hold(10000);
+        server.route("/live", live);
+        std::map<QString, QByteArray> files = {
+            {"StationsBtn/3.ini",
+             stationFile("Early", "Early MP3", QString::fromStdString(server.url("/live")))
+                 .toUtf8()}};
+        if (marker) {
+            files["fixplay.tmp"] = "3\r\n";
+        } else {
+            files["Settings.ini"] =
+                testsupport::settingsFile({{"AutoRunStation", "1"}, {"AutoPlayStation", "3"}});
+        }
+        e2e::PlayerProcess p(files, {}, false);
+        const QString settingsPath = p.dir.path() + "/Settings.ini";
+        const QDateTime before = QFileInfo(settingsPath).lastModified();
+        // When the request reaches the server, and whether the settings were read by then.
+        std::atomic<bool> stop{false}, seen{false};
+        QDateTime settingsAtRequest;
+        std::thread watch([&] {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!stop && std::chrono::steady_clock::now() < end) {
+                if (!server.requests().empty()) {
+                    settingsAtRequest = QFileInfo(settingsPath).lastModified();
+                    seen = true;
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        p.launch();
+        EXPECT_GE(p.waitFor("Playing", ""), 0);
+        stop = true;
+        watch.join();
+        ASSERT_TRUE(seen.load());
+        EXPECT_EQ(before, settingsAtRequest) << "the settings were read before the connection";
+        EXPECT_NE(before, QFileInfo(settingsPath).lastModified());
+        EXPECT_EQ(1u, server.requests().size());
+    }
 }
 
 TEST(PlaybackRoad, ARestartMarkerWithoutAButtonStartsNothing) {

@@ -161,6 +161,7 @@ void MiniHttpServer::serve(int fd) {
                         ok = ev > 0 && !(ev & (POLLERR | POLLHUP));
                     } else {
                         ok = false;
+                        if (n < 0 && (errno == EPIPE || errno == ECONNRESET)) ++clientsGone_;
                     }
                 }
                 break;
@@ -177,7 +178,10 @@ void MiniHttpServer::serve(int fd) {
                         ok = false;
                     } else if (ev > 0) {
                         ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-                        if (n <= 0) ok = false;
+                        if (n <= 0) {
+                            ok = false;
+                            ++clientsGone_;
+                        }
                     }
                 }
                 break;

@@ -57,6 +57,8 @@ public:
     void route(const std::string& target, Script script);
     // Request heads received so far (request line and headers, "\r\n"-separated).
     std::vector<std::string> requests() const;
+    // Connections the client closed while the server was still sending or holding them open.
+    int clientsGone() const { return clientsGone_.load(); }
     void stop();
 
 private:
@@ -67,6 +69,7 @@ private:
     int wakeFd_[2] = {-1, -1};  // a pipe that wakes every wait at stop()
     int port_ = 0;
     std::atomic<bool> stopping_{false};
+    std::atomic<int> clientsGone_{0};
     mutable std::mutex m_;
     std::map<std::string, Script> routes_;
     std::vector<std::string> requests_;

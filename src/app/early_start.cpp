@@ -1,0 +1,31 @@
+#include "app/early_start.h"
+
+#include "playback/early_connection.h"
+#include "stations/station_presets.h"
+
+namespace {
+// The archive button plays its archive's last link, read later by the start-up.
+constexpr int kArchiveButton = 4;
+}  // namespace
+
+QByteArray startupStationUrl(const ReadContext& ctx) {
+    TSettings settings;
+    peekSettings(settings, ctx);
+    const QString folder = dataFolder(settings, ctx);
+    int station = -1;
+    if (StationPresets::hasResumeMarker(folder))
+        station = StationPresets::peekResumeMarker(folder);
+    else if (settings.AutoRunStation == 1)
+        station = settings.AutoPlayStation;
+    if (!StationPresets::isButton(station) || station == kArchiveButton) return {};
+    // Connections through a proxy wait for the start-up, which sets the proxy up: the early
+    // connection would go direct.
+    if (settings.UseProxy == 1) return {};
+    StationPresets stations;
+    stations.readButtonFiles(folder, settings.LengthNameStationOnBtn);
+    return stations.row(station).url;
+}
+
+void openStartupStationEarly(const ReadContext& ctx) {
+    openConnectionEarly(startupStationUrl(ctx));
+}
