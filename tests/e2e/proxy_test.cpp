@@ -17,6 +17,7 @@
 #include "platform/proxy_password.h"
 #include "player_process.h"
 #include "settings_template.h"
+#include "test_files.h"
 #include "test_paths.h"
 #include "tone.h"
 #include "wait.h"
@@ -46,8 +47,8 @@ struct Proxies {
     ASSERT_TRUE(p.up()) << "the fixture's proxies are missing (tests/fixture/fixture.sh)"
 
 QByteArray openProxyLog() {
-    QFile f(env("TEMBROLA_FIXTURE_DIR") + QStringLiteral("/tinyproxy-open/tinyproxy.log"));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return testsupport::readFile(env("TEMBROLA_FIXTURE_DIR") +
+                                 QStringLiteral("/tinyproxy-open/tinyproxy.log"));
 }
 
 double dominantNow(double seconds = 1.5) {

@@ -13,6 +13,8 @@
 #include <map>
 #include <set>
 
+#include "test_files.h"
+
 namespace {
 
 using namespace buttonsets;
@@ -68,15 +70,9 @@ protected:
         QDir().mkpath(backupFolder(data()));
     }
     void put(const QString& path, const QByteArray& bytes) {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
+        ASSERT_TRUE(testsupport::writeFile(path, bytes));
     }
-    QByteArray read(const QString& path) const {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    QByteArray read(const QString& path) const { return testsupport::readFile(path); }
     void putButton(int i, const QByteArray& bytes) {
         put(buttonFolder(data()) + QString::number(i) + ".ini", bytes);
     }

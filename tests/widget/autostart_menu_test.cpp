@@ -12,6 +12,7 @@
 #include "app_parts.h"
 #include "platform/autostart.h"
 #include "settings_template.h"
+#include "test_files.h"
 
 namespace {
 
@@ -44,13 +45,9 @@ protected:
         return platform::autostartEntryPath(
             platform::programTitle(QCoreApplication::applicationFilePath()));
     }
-    QByteArray entry() const {
-        QFile f(entryPath());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    QByteArray entry() const { return testsupport::readFile(entryPath()); }
     QByteArray settingsFile() const {
-        QFile f(app->dataFolder() + "Settings.ini");
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        return testsupport::readFile(app->dataFolder() + "Settings.ini");
     }
     QAction* item() const { return app->window().actions().toggleAutostartAction; }
 };

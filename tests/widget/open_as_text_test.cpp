@@ -15,19 +15,14 @@
 #include "app/application.h"
 #include "app_parts.h"
 #include "platform/open_file.h"
+#include "test_files.h"
 #include "ui/display_texts.h"
 #include "ui/hints.h"
+#include "url_catcher.h"
 
 namespace {
 
-// Receives what the desktop would be asked to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls.append(url); }
-};
+using testsupport::UrlCatcher;
 
 class openInTextEditor : public ::testing::Test {
 protected:
@@ -102,4 +97,3 @@ TEST_F(openInTextEditor, WithoutADefaultTheDesktopOpensTheFile) {
 
 }  // namespace
 
-#include "open_as_text_test.moc"

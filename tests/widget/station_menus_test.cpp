@@ -22,20 +22,15 @@
 #include "platform/codepage.h"
 #include "stations/button_sets.h"
 #include "stations/station_archive.h"
+#include "test_files.h"
+#include "url_catcher.h"
 #include "wait.h"
 
 namespace {
 
 using testsupport::spinUntil;
 
-// Receives what the desktop would be asked to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls.append(url); }
-};
+using testsupport::UrlCatcher;
 
 // Answers the modal dialogs and boxes that come up while it lives, one call per window.
 class ModalAnswerer {
@@ -109,15 +104,9 @@ protected:
         ASSERT_TRUE(spinUntil([&] { return !app->archive().isReading(); }, 5000));
     }
     void put(const QString& path, const QByteArray& bytes) {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
+        ASSERT_TRUE(testsupport::writeFile(path, bytes));
     }
-    QByteArray read(const QString& path) const {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    QByteArray read(const QString& path) const { return testsupport::readFile(path); }
     std::map<QString, QByteArray> tree() const {
         std::map<QString, QByteArray> files;
         QDirIterator it(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -424,4 +413,3 @@ TEST_F(StationMenus, RestoringTheDefaultSetAsksFirstAndRestartsOnlyWhenFilesWent
 
 }  // namespace
 
-#include "station_menus_test.moc"
