@@ -13,8 +13,6 @@
 #include "stations/station_archive.h"
 
 namespace {
-constexpr int ArchiveButton = 4;
-
 // What the engine opens: MP3 itself; AAC, Ogg Vorbis and Opus and FLAC through its FFmpeg
 // module; M3U and PLS playlist links.
 QStringList playableMimeTypes() {
@@ -90,7 +88,7 @@ void Application::updateMediaControls() {
     const int station = player_.station();
     if (s.playing && StationPresets::isButton(station)) {
         s.track.title = window_->titleText();
-        if (station == ArchiveButton) {
+        if (station == StationPresets::ArchiveButton) {
             // URLBox's station is named by its stream.
             const QByteArray link = openedLink_.isEmpty() ? archive_->lastLink() : openedLink_;
             s.track.url = QString::fromUtf8(link);
@@ -147,7 +145,8 @@ void Application::mediaStop() {
 void Application::mediaStep(int step) {
     std::array<bool, 20> canPlay{};
     for (int i = 0; i < 20; ++i)
-        canPlay[static_cast<size_t>(i)] = i == ArchiveButton || !stations_.row(i).url.isEmpty();
+        canPlay[static_cast<size_t>(i)] =
+            i == StationPresets::ArchiveButton || !stations_.row(i).url.isEmpty();
     const int target = mpris::neighbourStation(player_.station(), step, canPlay);
     if (target >= 0) pressStation(target);
 }
@@ -155,7 +154,7 @@ void Application::mediaStep(int step) {
 void Application::openStreamLink(const QByteArray& url) {
     if (player_.isConnecting()) return;  // as a station press is refused then
     openedLink_ = url;
-    pressStation(ArchiveButton);
+    pressStation(StationPresets::ArchiveButton);
 }
 
 // A press that starts the station whatever the button's state. URLBox keeps a link the

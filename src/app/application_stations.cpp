@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int ArchiveButton = 4;
-
 QString buttonFilePath(const QString& dataFolder, int index) {
     return buttonsets::buttonFolder(dataFolder) + QString::number(index) + QStringLiteral(".ini");
 }
@@ -56,12 +54,12 @@ private:
 void Application::wireStations() {
     archive_ = std::make_unique<StationArchive>();
     connect(archive_.get(), &StationArchive::fileMissing, this,
-            [this] { window_->setStationButtonEnabled(ArchiveButton, false); });
+            [this] { window_->setStationButtonEnabled(StationPresets::ArchiveButton, false); });
     connect(archive_.get(), &StationArchive::readFinished, this, &Application::onArchiveRead);
 
     MainWindow* w = window_.get();
     connect(w, &MainWindow::stationButtonRightClicked, this, [this](int index, const QPoint& at) {
-        if (index == ArchiveButton)
+        if (index == StationPresets::ArchiveButton)
             openArchiveButtonMenu(at);
         else
             openStationButtonMenu(index, at);
@@ -102,7 +100,7 @@ void Application::restoreStatusAfterHint() {
 // ---- The station buttons' menu -------------------------------------------------------------
 
 void Application::openStationButtonMenu(int index, const QPoint& globalPos) {
-    if (!StationPresets::isButton(index) || index == ArchiveButton) return;
+    if (!StationPresets::isButton(index) || index == StationPresets::ArchiveButton) return;
     editedButton_ = index;
     editedCaption_ = window_->stationCaption(index);
     if (index == 14) editedCaption_ = QStringLiteral("Душевное радио");
@@ -189,9 +187,10 @@ void Application::connectArchiveStation() {
 }
 
 void Application::onArchiveRead(bool play) {
-    window_->setStationButtonEnabled(ArchiveButton, true);
+    window_->setStationButtonEnabled(StationPresets::ArchiveButton, true);
     // The press that asked for the read still waits for its station.
-    if (play && player_.station() == ArchiveButton && player_.isConnecting()) playArchiveLink();
+    if (play && player_.station() == StationPresets::ArchiveButton && player_.isConnecting())
+        playArchiveLink();
 }
 
 void Application::playArchiveLink() {
@@ -205,12 +204,12 @@ void Application::playArchiveLink() {
 }
 
 void Application::reportArchiveEmpty() {
-    if (player_.station() != ArchiveButton || !player_.isConnecting()) return;
+    if (player_.station() != StationPresets::ArchiveButton || !player_.isConnecting()) return;
     tray_->stopAnimation();
     tray_->setHint(ProductName);
     player_.scheduleOutputRelease();
-    window_->showStationNormal(ArchiveButton);
-    window_->setStationButtonDown(ArchiveButton, false);
+    window_->showStationNormal(StationPresets::ArchiveButton);
+    window_->setStationButtonDown(StationPresets::ArchiveButton, false);
     player_.setConnecting(false);
     const QString text = QStringLiteral("В архиве радиостанций\r\nнет ни одной ссылки");
     window_->showStationText(text);

@@ -3,11 +3,6 @@
 #include "playback/early_connection.h"
 #include "stations/station_presets.h"
 
-namespace {
-// The archive button plays its archive's last link, read later by the start-up.
-constexpr int kArchiveButton = 4;
-}  // namespace
-
 QByteArray startupStationUrl(const ReadContext& ctx) {
     TSettings settings;
     peekSettings(settings, ctx);
@@ -17,7 +12,8 @@ QByteArray startupStationUrl(const ReadContext& ctx) {
         station = StationPresets::peekResumeMarker(folder);
     else if (settings.AutoRunStation == 1)
         station = settings.AutoPlayStation;
-    if (!StationPresets::isButton(station) || station == kArchiveButton) return {};
+    // The archive button's link is read later by the start-up.
+    if (!StationPresets::isButton(station) || station == StationPresets::ArchiveButton) return {};
     // Connections through a proxy wait for the start-up, which sets the proxy up: the early
     // connection would go direct.
     if (settings.UseProxy == 1) return {};

@@ -13,6 +13,8 @@ public:
     const StationRow& row(int index) const { return table_.at(static_cast<size_t>(index)); }
     StationRow& row(int index) { return table_.at(static_cast<size_t>(index)); }
     static bool isButton(int index) { return index >= 0 && index < 20; }
+    // The URLBox button: it plays the last link of the station archive, not a file of its own.
+    static constexpr int ArchiveButton = 4;
 
     // Reads StationsBtn/<i>.ini of dataFolder for every button; captions are cut to
     // captionLength characters. The archive button keeps its caption and name.
