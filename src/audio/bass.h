@@ -74,6 +74,8 @@ using HSYNC = DWORD;
 #define BASS_ACTIVE_PAUSED 3
 
 // BASS_ChannelGetData: FFT sizes (half that many magnitudes are returned)
+#define BASS_DATA_FFT256 0x80000000
+#define BASS_DATA_FFT512 0x80000001
 #define BASS_DATA_FFT1024 0x80000002
 #define BASS_DATA_FFT2048 0x80000003
 #define BASS_DATA_FFT4096 0x80000004

@@ -250,19 +250,36 @@ DWORD Stream::activeState() const {
     return BASS_ACTIVE_PLAYING;
 }
 
+// The volume runs on the time at which the next frame written will be heard: the output
+// holds up to its latency of audio already, which a change can no longer reach. A slide thus
+// starts with the first frame it can change and is heard for its whole length, also when the
+// start of a stream fills the output with several hundred milliseconds at once. A slide given
+// before there is any output starts with the output's first frame.
+int64_t Stream::volumeClockMs(int64_t now) const {
+    int64_t queued = 0;
+    if (outputRunning_) queued = std::max<int64_t>(0, outputWrittenUsec_ - playedUsecNow(now));
+    return (now + queued) / 1000;
+}
+
 void Stream::setVolume(float v) {
     std::lock_guard lk(m_);
     volume_.set(v);
+    slideAwaitsOutput_ = false;
 }
 
 void Stream::slideVolume(float v, uint32_t ms) {
     std::lock_guard lk(m_);
-    volume_.slide(v, ms, nowUsec() / 1000);
+    const int64_t now = nowUsec();
+    const int64_t clock = volumeClockMs(now);
+    volume_.slide(v, ms, clock);
+    volumeReadLeadMs_ = clock - now / 1000;
+    slideAwaitsOutput_ = !outputRunning_;
 }
 
+// The value read back moves on the caller's clock from the moment of the last slide.
 float Stream::volume() const {
     std::lock_guard lk(m_);
-    return volume_.valueAt(nowUsec() / 1000);
+    return volume_.valueAt(nowUsec() / 1000 + volumeReadLeadMs_);
 }
 
 void Stream::applyMeta(const std::string& text) {
@@ -333,6 +350,14 @@ void Stream::rememberSamples(const float* data, size_t frames, uint32_t channels
     historyFrames_ += frames;
 }
 
+// The play position of the current output now.
+int64_t Stream::playedUsecNow(int64_t now) const {
+    int64_t played = measuredPlayedUsec_;
+    // The output clock moves on between our readings of it.
+    if (!paused_ && !starving_) played += std::min<int64_t>(now - measuredAtUsec_, 200000);
+    return played;
+}
+
 bool Stream::fft(size_t n, float* out) {
     // Asked for many times a second: the block is kept between calls.
     thread_local std::vector<float> block;
@@ -340,12 +365,7 @@ bool Stream::fft(size_t n, float* out) {
     {
         std::lock_guard lk(m_);
         if (!outputRunning_ || historyRate_ == 0 || n > kHistorySize / 2) return false;
-        int64_t played = measuredPlayedUsec_;
-        if (!paused_ && !starving_) {
-            // The output clock moves on between our readings of it.
-            played += std::min<int64_t>(nowUsec() - measuredAtUsec_, 200000);
-        }
-        int64_t end = played * int64_t(historyRate_) / 1000000;
+        int64_t end = playedUsecNow(nowUsec()) * int64_t(historyRate_) / 1000000;
         end = std::clamp<int64_t>(end, 0, int64_t(historyFrames_));
         const int64_t oldest =
             std::max<int64_t>(0, int64_t(historyFrames_) - int64_t(kHistorySize));
@@ -389,7 +409,13 @@ void Stream::onAudio(const float* data, size_t frames, uint32_t rate, uint32_t c
         historyRate_ = rate;
         measuredPlayedUsec_ = 0;
         measuredAtUsec_ = nowUsec();
+        outputWrittenUsec_ = 0;
         outputRunning_ = true;
+        if (slideAwaitsOutput_) {
+            volume_.restartAt(measuredAtUsec_ / 1000);
+            volumeReadLeadMs_ = 0;
+            slideAwaitsOutput_ = false;
+        }
         std::fill(history_.begin(), history_.end(), 0.0f);
     }
     placeMeta(pos);
@@ -422,12 +448,12 @@ void Stream::onAudio(const float* data, size_t frames, uint32_t rate, uint32_t c
     if (net.connected() && size > 0)
         mode = drift_.update(double(net.buffered()) / double(size), frames, rate);
 
-    const int64_t nowMs = nowUsec() / 1000;
     float v0, v1;
     {
         std::lock_guard lk(m_);
-        v0 = volume_.valueAt(nowMs);
-        v1 = volume_.valueAt(nowMs + int64_t(frames * 1000 / rate));
+        const int64_t heardMs = volumeClockMs(nowUsec());
+        v0 = volume_.valueAt(heardMs);
+        v1 = volume_.valueAt(heardMs + int64_t(frames * 1000 / rate));
     }
     // Processed frames gather in block_ and go to the output in batches of some tens of
     // milliseconds: fewer writes and wake-ups.
@@ -437,8 +463,9 @@ void Stream::onAudio(const float* data, size_t frames, uint32_t rate, uint32_t c
     {
         std::lock_guard lk(m_);
         rememberSamples(block_.data() + pendingFrames_ * channels, o - pendingFrames_, channels);
+        outputFrames_ += o - pendingFrames_;
+        outputWrittenUsec_ = int64_t(outputFrames_ * 1000000 / rate);
     }
-    outputFrames_ += o - pendingFrames_;
     writtenUsec_ = outputBaseUsec_ + int64_t(outputFrames_ * 1000000 / rate);
     pendingFrames_ = o;
     if (pendingFrames_ * 1000 >= size_t(rate) * kBatchMs) flush(out);

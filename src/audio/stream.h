@@ -132,6 +132,8 @@ private:
     void fireDueMeta(int64_t playedUsec, bool all);
     void applyMeta(const std::string& text);                                    // lock held
     void rememberSamples(const float* data, size_t frames, uint32_t channels);  // lock held
+    int64_t playedUsecNow(int64_t nowUsec) const;                               // lock held
+    int64_t volumeClockMs(int64_t nowUsec) const;                               // lock held
 
     const DWORD handle_;
     const DWORD flags_;
@@ -154,6 +156,8 @@ private:
     mutable std::mutex m_;  // guards everything below
     std::condition_variable pauseCv_;
     VolumeSlide volume_{1.0f};
+    int64_t volumeReadLeadMs_ = 0;   // the volume clock's lead when the last slide began
+    bool slideAwaitsOutput_ = false;  // the last slide began before there was any output
     std::string meta_;  // the metadata heard now
     bool haveMeta_ = false;
     std::deque<Scheduled> scheduled_;
@@ -163,6 +167,7 @@ private:
     uint32_t historyRate_ = 0;
     int64_t measuredPlayedUsec_ = 0;  // play position last read from the output...
     int64_t measuredAtUsec_ = 0;      // ...and when (steady clock)
+    int64_t outputWrittenUsec_ = 0;   // output time handed to the current output (or pending)
     bool outputRunning_ = false;
     // Only touched by the decoding thread.
     int64_t writtenUsec_ = 0;     // output time written so far, over all outputs

@@ -13,6 +13,8 @@ public:
     void set(float value);
     void slide(float target, uint32_t durationMs, int64_t nowMs);
     float valueAt(int64_t nowMs) const;
+    // The last slide starts again at nowMs, with its levels and length (no slide: nothing).
+    void restartAt(int64_t nowMs) { startMs_ = nowMs; }
     bool sliding(int64_t nowMs) const { return durationMs_ > 0 && nowMs < startMs_ + durationMs_; }
     float target() const { return to_; }
 

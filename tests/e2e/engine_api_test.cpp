@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -187,6 +188,44 @@ TEST_F(EngineApi, VolumeAttributeSetsAndSlidesTheLevelHeard) {
     ASSERT_TRUE(tone::recordedFully(loud, 1.0));
     EXPECT_GT(tone::rms(loud), 1000.0);
     EXPECT_NEAR(660.0, tone::dominantFrequency(loud), 13.0);
+}
+
+// A slide given before the first sound is heard over its whole length from the first frame on,
+// although the start fills the output with several hundred milliseconds of Icecast's burst at
+// once: the station fades in from its first sample instead of after a silent stretch. What is
+// heard is read from the spectrum, which follows the output's play position.
+TEST_F(EngineApi, ASlideGivenBeforeTheStartIsHeardFromTheFirstFrame) {
+    const HSTREAM h = open(icecast("/mp3"));
+    ASSERT_NE(0u, h) << BASS_ErrorGetCode();
+    ASSERT_TRUE(BASS_ChannelSetAttribute(h, BASS_ATTRIB_VOL, 0.0f));
+    ASSERT_TRUE(BASS_ChannelSlideAttribute(h, BASS_ATTRIB_VOL, 1.0f, 300));
+    ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+    // The loudest band of the last 512 frames heard, every 5 ms for a second and a half.
+    const testsupport::Stopwatch clock;
+    std::vector<std::pair<long long, float>> heard;
+    std::vector<float> bands(256);
+    while (clock.ms() < 1500) {
+        float loudest = 0;
+        if (BASS_ChannelGetData(h, bands.data(), BASS_DATA_FFT512) != DWORD(-1))
+            loudest = *std::max_element(bands.begin(), bands.end());
+        heard.emplace_back(clock.ms(), loudest);
+        std::this_thread::sleep_for(5ms);
+    }
+    float full = 0;
+    for (const auto& [ms, level] : heard)
+        if (ms >= 1200) full = std::max(full, level);
+    ASSERT_GT(full, 0.0f);
+    auto firstAbove = [&](float level) {
+        for (const auto& [ms, l] : heard)
+            if (l > level) return ms;
+        return -1LL;
+    };
+    const long long first = firstAbove(full * 0.003f);
+    const long long half = firstAbove(full * 0.5f);
+    ASSERT_GE(first, 0);
+    // A linear ramp over 300 ms passes half its height after about 150 ms.
+    EXPECT_LT(half - first, 250) << "the first sound at " << first << " ms, half the level at " << half;
+    EXPECT_GT(half - first, 50) << "the first sound at " << first << " ms, half the level at " << half;
 }
 
 // Each mount opens as its own format (the container type the engine reports, with the values
