@@ -14,7 +14,9 @@
 # XDG_RUNTIME_DIR keeps its single-instance lock apart. Both players run under the fixture's
 # Xvfb and PulseAudio (null sink). The CPU figure is user + system time of all the process's
 # threads, read from /proc/PID/stat when SECONDS_PER_RUN have passed since its start, just
-# before it is stopped with SIGTERM (bench/spectrum_measure.py). Before the figure counts, the
+# before it is stopped with SIGTERM (bench/spectrum_measure.py), and again counted only from
+# the 10th second on (steady state: each player's own start-up left out, the figure the
+# targets are judged by). Before the figure counts, the
 # run checks that the player plays (an uncorked PulseAudio sink input of its process) and that
 # the analyser draws (its box holds bars: pixels off its background colour).
 #
@@ -85,17 +87,20 @@ rows = {}
 for line in open(src):
     signal, who, *kv = line.split()
     f = dict(x.split("=", 1) for x in kv)
-    rows.setdefault(signal, {}).setdefault(who, []).append(float(f["cpu"]))
+    for measure in ("steady", "cpu"):
+        rows.setdefault((signal, measure), {}).setdefault(who, []).append(float(f[measure]))
 names = {"tone": "steady 440 Hz tone (/mp3)", "changing": "changing signal (/changing)"}
+spans = {"steady": f"from 10 s to {secs} s (steady state)", "cpu": f"from the start to {secs} s"}
 table, singles = [], []
 print()
-for signal, by in rows.items():
+for (signal, measure), by in rows.items():
     t, m = statistics.median(by["tembrola"]), statistics.median(by["mpv"])
     ratio = t / m
     met = "yes" if ratio <= 1.0 else "no"
-    print(f"{signal:<10} tembrola {t:.2f} s, mpv {m:.2f} s, ratio {ratio:.2f} (target at most 1.0: {met})")
-    table.append(f"| CPU seconds over {secs} s, {names.get(signal, signal)} | {t:.2f} | {m:.2f} | {ratio:.2f} | at most 1.0 | {met} |\n")
-    singles.append(f"- {names.get(signal, signal)}: tembrola "
+    what = f"{names.get(signal, signal)}, {spans[measure]}"
+    print(f"{what}: tembrola {t:.2f} s, mpv {m:.2f} s, ratio {ratio:.2f} (target at most 1.0: {met})")
+    table.append(f"| CPU seconds, {what} | {t:.2f} | {m:.2f} | {ratio:.2f} | at most 1.0 | {met} |\n")
+    singles.append(f"- {what}: tembrola "
                    + ", ".join(f"{x:.2f}" for x in by["tembrola"]) + "; mpv "
                    + ", ".join(f"{x:.2f}" for x in by["mpv"]) + "\n")
 cpu = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo") if l.startswith("model name")), "?")
@@ -109,7 +114,9 @@ with open(dst, "w") as out:
     out.write("- tembrola: the real binary, portable copy, station button 0 started at launch, window shown, "
               "spectrum analyser drawing every 17 ms\n")
     out.write("- mpv: `mpv --no-video --no-config --no-terminal --ao=pulse URL`, the same stream\n")
-    out.write("- CPU: user + system seconds of all threads from /proc/PID/stat, start of process to the end of the period\n\n")
+    out.write("- CPU: user + system seconds of all threads from /proc/PID/stat, from the 10th second to the end of the "
+              "period (steady state, each player's start-up left out: the figure the target is judged by) and from the "
+              "start of the process\n\n")
     out.write("| measure | tembrola | mpv --no-video | ratio | target | met |\n|---|---|---|---|---|---|\n")
     out.writelines(table)
     out.write("\nSingle runs:\n\n")

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """One run of bench/spectrum_cpu.sh: starts a player on the stream, lets it play for SECONDS
-and prints one line "NAME cpu=SECONDS ..." with the user + system CPU seconds of all its
-threads from the start of the process to the end of the period.
+and prints one line "NAME cpu=SECONDS steady=SECONDS ..." with the user + system CPU seconds
+of all its threads from the start of the process to the end of the period (cpu), and from
+STEADY_FROM seconds after the start to the end (steady: the cost of playing, start-up
+excluded).
 
     spectrum_measure.py tembrola|mpv SECONDS URL PLAYER_BINARY WORK_DIR
 
@@ -17,6 +19,8 @@ import tempfile
 import time
 
 TICK = os.sysconf("SC_CLK_TCK")
+# Every player has started and settled by then; what follows is the steady state.
+STEADY_FROM = 10.0
 
 
 def cpu_seconds(pid):
@@ -103,6 +107,8 @@ def run_tembrola(secs, url, binary, work):
                 box = grab(window)
                 pixels = collections.Counter(box[i:i + 3] for i in range(0, len(box) - 2, 3))
                 drawn = sum(pixels.values()) - pixels.most_common(1)[0][1] if pixels else 0
+            time.sleep(max(0.0, start + STEADY_FROM - time.monotonic()))
+            settled = cpu_seconds(p.pid) if p.poll() is None else 0.0
             time.sleep(max(0.0, start + secs - time.monotonic()))
             if p.poll() is not None:
                 sys.exit(f"bench: tembrola ended early (exit {p.returncode})")
@@ -116,7 +122,8 @@ def run_tembrola(secs, url, binary, work):
             sys.exit("bench: no visible tembrola window")
         if drawn == 0:
             sys.exit("bench: the analyser's box is empty: is it drawing?")
-        print(f"tembrola cpu={cpu:.2f} playing=yes window={window} drawn_pixels={drawn}", flush=True)
+        print(f"tembrola cpu={cpu:.2f} steady={cpu - settled:.2f} playing=yes window={window} "
+              f"drawn_pixels={drawn}", flush=True)
     finally:
         shutil.rmtree(d, ignore_errors=True)
 
@@ -126,13 +133,15 @@ def run_mpv(secs, url):
     p = subprocess.Popen(["mpv", "--no-video", "--no-config", "--no-terminal", "--ao=pulse", url],
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
+        time.sleep(max(0.0, start + STEADY_FROM - time.monotonic()))
+        settled = cpu_seconds(p.pid) if p.poll() is None else 0.0
         time.sleep(max(0.0, start + secs - time.monotonic()))
         if p.poll() is not None:
             sys.exit(f"bench: mpv ended early (exit {p.returncode})")
         cpu = cpu_seconds(p.pid)
     finally:
         stop(p)
-    print(f"mpv cpu={cpu:.2f}", flush=True)
+    print(f"mpv cpu={cpu:.2f} steady={cpu - settled:.2f}", flush=True)
 
 
 def main():
