@@ -1,5 +1,7 @@
 // Benchmark probe: starts a player, watches the test sink's monitor and reports
 //   first_ms  process start to the first audible sample on the monitor
+//   onset_ms  process start to the first sample at any level (above -72 dBFS): where the
+//             player's sound begins, before a fade-in has reached the audible threshold
 //   gap_ms    the longest silence after the first sound (with --play), gaps: silences > 50 ms
 //   cpu_ms    user + system CPU time of the player, rss_kb its peak resident set
 //   steady_cpu_ms  (with --play) user + system CPU time of the player between its first sound
@@ -43,6 +45,7 @@ long processCpuMs(pid_t pid) {
 constexpr int kRate = 44100;
 constexpr int kChunk = kRate / 100;  // 10 ms
 constexpr int kThreshold = 300;
+constexpr int kFaintThreshold = 8;
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 }  // namespace
 
@@ -92,10 +95,17 @@ int main(int argc, char** argv) {
         execvp(argv[i], argv + i);
         _exit(127);
     }
-    double first = -1;
+    double first = -1, onset = -1;
     for (;;) {
         if (!readChunk()) break;
         int at;
+        if (onset < 0) {
+            for (int k = 0; k < kChunk; ++k)
+                if (std::abs(int(buf[k])) > kFaintThreshold) {
+                    onset = ms(Clock::now() - t0) - (kChunk - k) * 1000.0 / kRate;
+                    break;
+                }
+        }
         if (loud(at)) {
             first = ms(Clock::now() - t0) - (kChunk - at) * 1000.0 / kRate;
             break;
@@ -138,7 +148,7 @@ int main(int argc, char** argv) {
     }
     const long cpu = ru.ru_utime.tv_sec * 1000 + ru.ru_utime.tv_usec / 1000 + ru.ru_stime.tv_sec * 1000 +
                      ru.ru_stime.tv_usec / 1000;
-    std::printf("first_ms=%.0f gap_ms=%.0f gaps=%d cpu_ms=%ld rss_kb=%ld steady_cpu_ms=%ld\n", first,
-                longest * 1000.0 / kRate, gaps, cpu, ru.ru_maxrss, steadyCpu);
+    std::printf("first_ms=%.0f onset_ms=%.0f gap_ms=%.0f gaps=%d cpu_ms=%ld rss_kb=%ld steady_cpu_ms=%ld\n",
+                first, onset, longest * 1000.0 / kRate, gaps, cpu, ru.ru_maxrss, steadyCpu);
     return first >= 0 ? 0 : 1;
 }

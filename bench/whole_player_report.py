@@ -24,8 +24,10 @@ def read(path):
         f = dict(x.split("=", 1) for x in kv if "=" in x)
         if float(f.get("first_ms", -1)) < 0:
             continue  # no sound at all: the run counts for nothing
-        r = rows.setdefault(who, {"first": [], "cpu": [], "rss": []})
+        r = rows.setdefault(who, {"first": [], "onset": [], "cpu": [], "rss": []})
         r["first"].append(float(f["first_ms"]))
+        if float(f.get("onset_ms", -1)) >= 0:
+            r["onset"].append(float(f["onset_ms"]))
         if float(f.get("steady_cpu_ms", -1)) >= 0:
             r["cpu"].append(float(f["steady_cpu_ms"]) / 1000)
         r["rss"].append(float(f["rss_kb"]) / 1024)
@@ -81,6 +83,8 @@ def main():
         out.write("min / **median** / max:\n\n")
         out.write("| measure | " + " | ".join(PLAYERS) + " |\n|---|" + "---|" * len(PLAYERS) + "\n")
         out.write("| launch to first audible sample | " + " | ".join(spread(p, "first", ms) for p in PLAYERS) + " |\n")
+        out.write("| launch to the first sample at any level (above -72 dBFS) | "
+                  + " | ".join(spread(p, "onset", ms) for p in PLAYERS) + " |\n")
         out.write(f"| CPU in the {secs} s after first sound | " + " | ".join(spread(p, "cpu", sec) for p in PLAYERS) + " |\n")
         out.write("| peak RSS | " + " | ".join(spread(p, "rss", mb) for p in PLAYERS) + " |\n\n")
         out.write("| target | figure | met |\n|---|---|---|\n")
@@ -98,6 +102,11 @@ def main():
         f"(`bench/whole_player.sh`) | {t_first:.0f} ms | Goodvibes {g_first:.0f} ms "
         f"(mpv {med('mpv', 'first'):.0f} ms, tembrola-play {p_first:.0f} ms) | {t_first / g_first:.2f} | "
         f"≤ 0.75 × Goodvibes and ≤ tembrola-play + 120 ms | {yes(first_ok)} |\n"
+        f"| whole player, launch to the first sample at any level (the station's start, before its "
+        f"300 ms fade-in at the default volume of 20 % reaches the audible threshold) | "
+        f"{med('tembrola', 'onset'):.0f} ms | tembrola-play {med('tembrola-play', 'onset'):.0f} ms "
+        f"(Goodvibes {med('goodvibes', 'onset'):.0f} ms, mpv {med('mpv', 'onset'):.0f} ms) | "
+        f"+{med('tembrola', 'onset') - med('tembrola-play', 'onset'):.0f} ms | – | – |\n"
         f"| whole player, CPU in the {secs} s after first sound, window shown, analyser at 59 frames/s | "
         f"{t_cpu:.2f} s | Goodvibes {g_cpu:.2f} s, mpv {m_cpu:.2f} s | "
         f"{t_cpu / g_cpu:.2f} / {t_cpu / m_cpu:.2f} | ≤ 1.0 × Goodvibes and ≤ 1.0 × mpv | {yes(cpu_ok)} |\n"
