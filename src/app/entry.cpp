@@ -1,7 +1,10 @@
 #include "app/entry.h"
 
+#include <malloc.h>
+
 #include <QApplication>
 #include <QMessageBox>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QSessionManager>
 #include <memory>
@@ -27,7 +30,25 @@ bool askToStartAnotherCopy() {
     return makeAnotherCopyQuestion()->exec() == QMessageBox::Yes;
 }
 
+namespace {
+// The style's pictures of the buttons and sliders it has drawn are kept by their colours
+// among other things, and every colour change of a station button makes a new set that is
+// never asked for again: the default cache of 10 MB would fill over a day of station changes.
+// What the window shows fits many times into this.
+constexpr int kStylePictureCacheKb = 256;
+
+// Hours of play: each station switch frees the buffers of one connection and allocates those
+// of the next on other threads. Buffers from 64 KiB up come straight from the system and go
+// back to it when freed, and two arenas serve every thread, so freed space is used again
+// instead of piling up in an arena of each thread that ever ran.
+void tuneAllocatorForLongRuns() {
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+    mallopt(M_ARENA_MAX, 2);
+}
+}  // namespace
+
 int tembrolaMain(int argc, char** argv) {
+    tuneAllocatorForLongRuns();
     // A restarted copy first lets its predecessor finish (it writes Settings.ini while it
     // ends and still holds the instance lock).
     waitForRestartedPredecessor();
@@ -44,6 +65,7 @@ int tembrolaMain(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
 
     QApplication app(argc, argv);
+    QPixmapCache::setCacheLimit(kStylePictureCacheKb);
     installQtTranslations();
     // A request to end (shutdown, logout, kill, Ctrl+C) ends the message loop like the exit
     // command, so the window's end writes the settings and the history as always. (exit(),
