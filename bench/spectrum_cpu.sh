@@ -104,6 +104,12 @@ for (signal, measure), by in rows.items():
                    + ", ".join(f"{x:.2f}" for x in by["tembrola"]) + "; mpv "
                    + ", ".join(f"{x:.2f}" for x in by["mpv"]) + "\n")
 cpu = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo") if l.startswith("model name")), "?")
+# Sections written by hand below the figures (profiles and their reading) stay.
+kept = ""
+if os.path.exists(dst):
+    text = open(dst).read()
+    at = text.find("\n## ")
+    kept = text[at:] if at >= 0 else ""
 with open(dst, "w") as out:
     out.write("# Spectrum analyser: CPU of the whole player against mpv\n\n")
     out.write(f"- Date: {datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC\n")
@@ -121,4 +127,5 @@ with open(dst, "w") as out:
     out.writelines(table)
     out.write("\nSingle runs:\n\n")
     out.writelines(singles)
+    out.write(kept)
 PY

@@ -106,7 +106,7 @@ def main():
         f"300 ms fade-in at the default volume of 20 % reaches the audible threshold) | "
         f"{med('tembrola', 'onset'):.0f} ms | tembrola-play {med('tembrola-play', 'onset'):.0f} ms "
         f"(Goodvibes {med('goodvibes', 'onset'):.0f} ms, mpv {med('mpv', 'onset'):.0f} ms) | "
-        f"+{med('tembrola', 'onset') - med('tembrola-play', 'onset'):.0f} ms | – | – |\n"
+        f"{med('tembrola', 'onset') - med('tembrola-play', 'onset'):+.0f} ms | – | – |\n"
         f"| whole player, CPU in the {secs} s after first sound, window shown, analyser at 59 frames/s | "
         f"{t_cpu:.2f} s | Goodvibes {g_cpu:.2f} s, mpv {m_cpu:.2f} s | "
         f"{t_cpu / g_cpu:.2f} / {t_cpu / m_cpu:.2f} | ≤ 1.0 × Goodvibes and ≤ 1.0 × mpv | {yes(cpu_ok)} |\n"
