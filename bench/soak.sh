@@ -149,6 +149,13 @@ print(f"samples: {len(rows)} over {rows[-1][0] / 60:.1f} min; station switches: 
 base = settled[0][1]
 print(f"RSS after 5 min: {base / 1024:.1f} MB; at the end: {settled[-1][1] / 1024:.1f} MB; "
       f"growth {(settled[-1][1] - base) / 1024:+.2f} MB; largest rise {(max(r[1] for r in settled) - base) / 1024:+.2f} MB")
+# A sample taken just after a switch falls between two streams' buffers: the medians of
+# minutes 5 to 15 and of the last 10 minutes are the steadier measure of growth.
+import statistics
+early = [r[1] for r in settled if r[0] < 900] or [base]
+late = [r[1] for r in rows if r[0] >= rows[-1][0] - 600]
+print(f"RSS median over minutes 5 to 15: {statistics.median(early) / 1024:.2f} MB; over the last 10 minutes: "
+      f"{statistics.median(late) / 1024:.2f} MB; growth {(statistics.median(late) - statistics.median(early)) / 1024:+.2f} MB")
 for col, name in ((2, "threads"), (3, "descriptors"), (4, "sound streams")):
     vals = [int(r[col]) for r in settled]
     print(f"{name} after 5 min: {min(vals)}..{max(vals)} (at the end {vals[-1]})")
