@@ -73,9 +73,9 @@ int main(int argc, char** argv) {
     }
     std::vector<int16_t> buf(kChunk);
     auto readChunk = [&] { return pa_simple_read(rec, buf.data(), buf.size() * 2, &err) == 0; };
-    auto loud = [&](int& at) {
+    auto above = [&](int threshold, int& at) {
         for (int k = 0; k < kChunk; ++k)
-            if (std::abs(int(buf[k])) > kThreshold) { at = k; return true; }
+            if (std::abs(int(buf[k])) > threshold) { at = k; return true; }
         return false;
     };
     // Wait for 300 ms of silence, so what follows belongs to the player under test.
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     for (int n = 0; n < 1000 && quiet < 30; ++n) {
         if (!readChunk()) return 2;
         int at;
-        quiet = loud(at) ? 0 : quiet + 1;
+        quiet = above(kThreshold, at) ? 0 : quiet + 1;
     }
     const auto t0 = Clock::now();
     const pid_t pid = fork();
@@ -98,19 +98,15 @@ int main(int argc, char** argv) {
     double first = -1, onset = -1;
     for (;;) {
         if (!readChunk()) break;
+        const double now = ms(Clock::now() - t0);
+        auto startOf = [&](int at) { return now - (kChunk - at) * 1000.0 / kRate; };
         int at;
-        if (onset < 0) {
-            for (int k = 0; k < kChunk; ++k)
-                if (std::abs(int(buf[k])) > kFaintThreshold) {
-                    onset = ms(Clock::now() - t0) - (kChunk - k) * 1000.0 / kRate;
-                    break;
-                }
-        }
-        if (loud(at)) {
-            first = ms(Clock::now() - t0) - (kChunk - at) * 1000.0 / kRate;
+        if (onset < 0 && above(kFaintThreshold, at)) onset = startOf(at);
+        if (above(kThreshold, at)) {
+            first = startOf(at);
             break;
         }
-        if (ms(Clock::now() - t0) > 20000) break;
+        if (now > 20000) break;
     }
     long longest = 0, run = 0;
     int gaps = 0;

@@ -139,6 +139,7 @@ unset multiplot
 PLOT
 
 python3 - "$table" "$switches" "$fx/silences.txt" "$switch_gap" > "$here/soak_summary.txt" <<'PY'
+import statistics
 import sys
 table, switches_path, silences_path, gap = sys.argv[1], sys.argv[2], sys.argv[3], float(sys.argv[4])
 rows = [list(map(float, l.split("\t"))) for l in open(table).read().splitlines()[1:] if l]
@@ -151,7 +152,6 @@ print(f"RSS after 5 min: {base / 1024:.1f} MB; at the end: {settled[-1][1] / 102
       f"growth {(settled[-1][1] - base) / 1024:+.2f} MB; largest rise {(max(r[1] for r in settled) - base) / 1024:+.2f} MB")
 # A sample taken just after a switch falls between two streams' buffers: the medians of
 # minutes 5 to 15 and of the last 10 minutes are the steadier measure of growth.
-import statistics
 early = [r[1] for r in settled if r[0] < 900] or [base]
 late = [r[1] for r in rows if r[0] >= rows[-1][0] - 600]
 print(f"RSS median over minutes 5 to 15: {statistics.median(early) / 1024:.2f} MB; over the last 10 minutes: "

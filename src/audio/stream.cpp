@@ -466,7 +466,7 @@ void Stream::onAudio(const float* data, size_t frames, uint32_t rate, uint32_t c
         outputFrames_ += o - pendingFrames_;
         outputWrittenUsec_ = int64_t(outputFrames_ * 1000000 / rate);
     }
-    writtenUsec_ = outputBaseUsec_ + int64_t(outputFrames_ * 1000000 / rate);
+    writtenUsec_ = outputBaseUsec_ + outputWrittenUsec_;  // only this thread changes it
     pendingFrames_ = o;
     if (pendingFrames_ * 1000 >= size_t(rate) * kBatchMs) flush(out);
 }
