@@ -11,7 +11,7 @@ set -euo pipefail
 BUILD_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
-  libcurl4-openssl-dev libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libmpg123-dev
+  libcurl4-openssl-dev libssl-dev libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libmpg123-dev
   libpulse-dev libzip-dev libx11-dev libxcb1-dev
   librsvg2-bin
 )

@@ -7,6 +7,7 @@
 #include <QPixmapCache>
 #include <QPushButton>
 #include <QSessionManager>
+#include <QStyle>
 #include <memory>
 
 #include "app/application.h"
@@ -45,6 +46,22 @@ void tuneAllocatorForLongRuns() {
     mallopt(M_MMAP_THRESHOLD, 64 * 1024);
     mallopt(M_ARENA_MAX, 2);
 }
+
+// The Fusion style draws a group box's frame from a PNG in Qt's resources. Qt reads a
+// picture of a known kind itself, but first asks every image-format plugin whether it knows
+// the file, and so maps them all (SVG, GIF, ICO, JPEG and the libraries under them, half a
+// megabyte kept for the whole run) for the first frame the window paints. Read once while
+// the plugins are out of sight, the picture goes into the picture cache, where the style
+// finds it by its name; the plugins stay available to whatever needs them later (a dialog's
+// icons). Should the picture ever leave the cache, the style simply reads it as before.
+void readGroupBoxFrameWithoutPlugins() {
+    if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
+        return;
+    const QStringList pluginFolders = QCoreApplication::libraryPaths();
+    QCoreApplication::setLibraryPaths({});
+    QPixmap(QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"));
+    QCoreApplication::setLibraryPaths(pluginFolders);
+}
 }  // namespace
 
 int tembrolaMain(int argc, char** argv) {
@@ -66,6 +83,7 @@ int tembrolaMain(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QPixmapCache::setCacheLimit(kStylePictureCacheKb);
+    readGroupBoxFrameWithoutPlugins();
     installQtTranslations();
     // A request to end (shutdown, logout, kill, Ctrl+C) ends the message loop like the exit
     // command, so the window's end writes the settings and the history as always. (exit(),

@@ -1,6 +1,7 @@
 #include "audio/net_source.h"
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -36,7 +37,15 @@ constexpr size_t kMaxProbeBytes = 64 * 1024;
 
 void globalInit() {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        // libcurl's TLS library would load its tables of error texts at this point (some
+        // 0.7 MB that stay resident for the life of the process); nothing of ours shows them,
+        // since a failed connection is reported by its kind. The configuration is still
+        // loaded, by libcurl's own initialisation.
+        OPENSSL_init_ssl(OPENSSL_INIT_NO_LOAD_SSL_STRINGS | OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS,
+                         nullptr);
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+    });
 }
 
 int curlError(CURLcode rc) {

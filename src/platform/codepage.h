@@ -7,6 +7,7 @@
 namespace codepage {
 // 8-bit bytes to text; every byte maps to a character.
 QString fromAnsi(const QByteArray& bytes);
-// Text to 8-bit bytes; characters the code page lacks become '?'.
+// Text to 8-bit bytes; characters the code page lacks become '?', invisible formatting
+// characters (zero-width spaces, direction marks, variation selectors) are left out.
 QByteArray toAnsi(const QString& text);
 }  // namespace codepage
