@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPixmapCache>
 #include <QPushButton>
 #include <QSessionManager>
