@@ -65,15 +65,20 @@ def main():
     # there the whole player's first audible sample also waits for the 300 ms fade-in every
     # station starts with (tembrola-play has none), which at the default volume of 20 % reaches
     # the audible threshold about halfway and is part of what the user hears.
+    # Each verdict once, for both tables.
+    first_ok = t_first <= 0.75 * g_first
+    start_ok = t_onset <= p_onset + 120
+    cpu_g_ok, cpu_m_ok = t_cpu <= g_cpu, t_cpu <= m_cpu
+    rss_ok = t_rss <= 0.8 * g_rss
     targets = [
-        (f"first sound ≤ 0.75 × Goodvibes", f"{t_first / g_first:.2f}", yes(t_first <= 0.75 * g_first)),
-        (f"station's start (first sample at any level) ≤ tembrola-play + 120 ms",
-         f"{t_onset - p_onset:+.0f} ms", yes(t_onset <= p_onset + 120)),
+        ("first sound ≤ 0.75 × Goodvibes", f"{t_first / g_first:.2f}", yes(first_ok)),
+        ("station's start (first sample at any level) ≤ tembrola-play + 120 ms",
+         f"{t_onset - p_onset:+.0f} ms", yes(start_ok)),
         (f"first audible sample against tembrola-play (start, then the fade-in's {t_fade:.0f} ms "
          f"to the audible threshold)", f"{t_first - p_first:+.0f} ms", "–"),
-        (f"steady CPU ≤ 1.0 × Goodvibes", f"{t_cpu / g_cpu:.2f}", yes(t_cpu <= g_cpu)),
-        (f"steady CPU ≤ 1.0 × mpv", f"{t_cpu / m_cpu:.2f}", yes(t_cpu <= m_cpu)),
-        (f"peak RSS ≤ 0.8 × Goodvibes", f"{t_rss / g_rss:.2f}", yes(t_rss <= 0.8 * g_rss)),
+        ("steady CPU ≤ 1.0 × Goodvibes", f"{t_cpu / g_cpu:.2f}", yes(cpu_g_ok)),
+        ("steady CPU ≤ 1.0 × mpv", f"{t_cpu / m_cpu:.2f}", yes(cpu_m_ok)),
+        ("peak RSS ≤ 0.8 × Goodvibes", f"{t_rss / g_rss:.2f}", yes(rss_ok)),
     ]
 
     cpu_name = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo") if l.startswith("model name")), "?")
@@ -106,8 +111,6 @@ def main():
     for name, fig, ok in targets:
         print(f"{name:<40} {fig:>8}  {ok}")
 
-    first_ok = t_first <= 0.75 * g_first
-    cpu_ok = t_cpu <= g_cpu and t_cpu <= m_cpu
     rows_md = (
         f"{BEGIN}\n"
         f"| whole player, launch to first audible sample, station resumed at start "
@@ -118,12 +121,12 @@ def main():
         f"300 ms fade-in reaches the audible threshold ({t_fade:.0f} ms later at the default volume "
         f"of 20 %) | {t_onset:.0f} ms | tembrola-play {p_onset:.0f} ms "
         f"(Goodvibes {med('goodvibes', 'onset'):.0f} ms, mpv {med('mpv', 'onset'):.0f} ms) | "
-        f"{t_onset - p_onset:+.0f} ms | ≤ tembrola-play + 120 ms | {yes(t_onset <= p_onset + 120)} |\n"
+        f"{t_onset - p_onset:+.0f} ms | ≤ tembrola-play + 120 ms | {yes(start_ok)} |\n"
         f"| whole player, CPU in the {secs} s after first sound, window shown, analyser at 59 frames/s | "
         f"{t_cpu:.2f} s | Goodvibes {g_cpu:.2f} s, mpv {m_cpu:.2f} s | "
-        f"{t_cpu / g_cpu:.2f} / {t_cpu / m_cpu:.2f} | ≤ 1.0 × Goodvibes and ≤ 1.0 × mpv | {yes(cpu_ok)} |\n"
+        f"{t_cpu / g_cpu:.2f} / {t_cpu / m_cpu:.2f} | ≤ 1.0 × Goodvibes and ≤ 1.0 × mpv | {yes(cpu_g_ok and cpu_m_ok)} |\n"
         f"| whole player, peak RSS | {t_rss:.1f} MB | Goodvibes {g_rss:.1f} MB | {t_rss / g_rss:.2f} | "
-        f"≤ 0.8 × Goodvibes | {yes(t_rss <= 0.8 * g_rss)} |\n"
+        f"≤ 0.8 × Goodvibes | {yes(rss_ok)} |\n"
         f"{END}")
     text = open(readme, encoding="utf-8").read()
     if BEGIN in text and END in text:
