@@ -53,7 +53,7 @@ bool splitVersion(QString text, int (&parts)[4]) {
 }  // namespace
 
 QByteArray httpGetText(const QString& url, const HttpProxy& proxy, const std::atomic<bool>* abort,
-                       int maxBytes) {
+                       int maxBytes, const QString& caFile) {
     CURL* e = curl_easy_init();
     if (!e) return {};
     Body body;
@@ -79,14 +79,25 @@ QByteArray httpGetText(const QString& url, const HttpProxy& proxy, const std::at
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, abort);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    const QByteArray ca = caFile.toLocal8Bit();
+    if (!ca.isEmpty()) {
+        curl_easy_setopt(e, CURLOPT_CAINFO, ca.constData());
+        curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
+    }
     if (proxy.use) {
         curl_easy_setopt(e, CURLOPT_PROXY, proxyAddress.constData());
         curl_easy_setopt(e, CURLOPT_NOPROXY, "");  // the proxy of the settings, for every host
     }
     curl_easy_perform(e);
-    long status = 0;
+    // A plain http request gets the proxy's 407 as its answer; for https the proxy answers
+    // the CONNECT that opens the tunnel, and that answer is kept apart.
+    long status = 0, connectStatus = 0;
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
-    if (proxy.use && status == 407 && !(abort && abort->load())) {
+    curl_easy_getinfo(e, CURLINFO_HTTP_CONNECTCODE, &connectStatus);
+    const bool loginWanted = status == 407 || connectStatus == 407;
+    if (proxy.use && loginWanted && !(abort && abort->load())) {
         // The proxy wants the login: once more with it, and no further.
         body.bytes.clear();
         curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, login.constData());

@@ -27,9 +27,12 @@ struct HttpProxy {
 // The body of `url` (whatever the status), at most maxBytes of it; empty when nothing
 // could be fetched. Never from a cache; user agent "Mozilla/5.0". Through a proxy that
 // answers 407 the request is sent once more with the login and password, and no further.
-// `abort` (may be null) ends the transfer early when set.
+// `abort` (may be null) ends the transfer early when set. Certificates of https servers are
+// always checked: against the system's authorities, or against those of the PEM file
+// `caFile` alone when one is named (a test's own server).
 QByteArray httpGetText(const QString& url, const HttpProxy& proxy,
-                       const std::atomic<bool>* abort = nullptr, int maxBytes = 64 * 1024);
+                       const std::atomic<bool>* abort = nullptr, int maxBytes = 64 * 1024,
+                       const QString& caFile = QString());
 
 // Four whole numbers "major.minor.release.build" each, compared number by number: true
 // exactly when `server` is the later one. A text that is not four plain numbers (an empty

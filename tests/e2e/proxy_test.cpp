@@ -15,10 +15,12 @@
 #include "app/application.h"
 #include "mini_http_server.h"
 #include "platform/proxy_password.h"
+#include "platform/update_check.h"
 #include "player_process.h"
 #include "settings_template.h"
 #include "test_files.h"
 #include "test_paths.h"
+#include "tls_server.h"
 #include "tone.h"
 #include "wait.h"
 
@@ -206,4 +208,58 @@ TEST(Proxy, TheUpdateCheckFetchesTheVersionFileThroughTheAuthenticatingProxy) {
             EXPECT_EQ(server.requests().size(), before);
         }
     }
+}
+
+// The version file over http and https, through the open proxy and through the one that asks
+// for a login. For https the proxy's 407 answers the CONNECT, before any request reaches the
+// server.
+TEST(Proxy, TheUpdateGetterSendsTheLoginForHttpAndHttps) {
+    REQUIRE_PROXIES(p);
+    const std::string version = "999.0.0.0";
+    testsupport::MiniHttpServer plain;
+    plain.route("/wavedeck/ver.txt", testsupport::Script::reply(
+                                         "HTTP/1.1 200 OK", {"Content-Type: text/plain"}, version));
+    testsupport::TlsServer secure(
+        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+        std::to_string(version.size()) + "\r\nConnection: close\r\n\r\n" + version);
+    const QString ca = QString::fromStdString(secure.caFile());
+    struct Case {
+        QString what, port, login, password;
+        bool fetched;
+    };
+    const std::vector<Case> proxies = {
+        {"open proxy, no login", p.open, "", "", true},
+        {"proxy with a login", p.auth, p.login, p.password, true},
+        {"proxy with a login, wrong password", p.auth, p.login, "wrong", false},
+    };
+    for (const bool https : {false, true}) {
+        for (const Case& c : proxies) {
+            SCOPED_TRACE((https ? "https, " : "http, ") + c.what.toStdString());
+            update::HttpProxy proxy;
+            proxy.use = true;
+            proxy.address = QStringLiteral("127.0.0.1");
+            proxy.port = c.port;
+            proxy.login = c.login;
+            proxy.password = c.password.toLatin1();
+            const size_t before = https ? secure.requests().size() : plain.requests().size();
+            const QString url = QString::fromStdString(https ? secure.url("/wavedeck/ver.txt")
+                                                             : plain.url("/wavedeck/ver.txt"));
+            const QByteArray body = update::httpGetText(url, proxy, nullptr, 64 * 1024, ca);
+            const size_t after = https ? secure.requests().size() : plain.requests().size();
+            if (c.fetched) {
+                EXPECT_EQ(body.toStdString(), version);
+                EXPECT_EQ(after, before + 1);
+            } else {
+                EXPECT_NE(body.toStdString(), version);
+                EXPECT_EQ(after, before);  // the proxy let nothing through
+            }
+        }
+    }
+    // Without the server's certificate among the trusted ones, https gives nothing.
+    update::HttpProxy open;
+    open.use = true;
+    open.address = QStringLiteral("127.0.0.1");
+    open.port = p.open;
+    EXPECT_TRUE(update::httpGetText(QString::fromStdString(secure.url("/wavedeck/ver.txt")), open)
+                    .isEmpty());
 }
