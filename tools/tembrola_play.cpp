@@ -13,9 +13,11 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "audio/bass.h"
+#include "platform/terminal_text.h"
 #include "playback/title_cut.h"
 
 namespace {
@@ -44,25 +46,32 @@ void say(const std::string& line) {
     std::fflush(stdout);
 }
 
-// Status line and headers, one "header: " line each.
+// A server's text as it may be printed: its control characters written out.
+std::string printable(std::string_view text) {
+    return terminaltext::escapeControls(text);
+}
+
+// Status line and headers, one "header: " line each. The engine passes them as a tag block,
+// NUL-terminated lines ended by an empty one; both creation calls pass the same block when
+// the FLAC call leaves the connection to the generic one, and it is printed once.
+std::string gHeadersShown;
+
 void CALLBACK_download(const void* buffer, DWORD length, void*) {
     if (length != 0 || !buffer) return;
-    const std::string text(static_cast<const char*>(buffer));
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) say("header: " + line);
-        start = end + 1;
+    std::string block;
+    for (const char* p = static_cast<const char*>(buffer); *p; p += std::strlen(p) + 1) {
+        block += p;
+        block += '\0';
     }
+    if (block == gHeadersShown) return;
+    gHeadersShown = block;
+    for (const char* p = block.c_str(); *p; p += std::strlen(p) + 1) say("header: " + printable(p));
 }
 
 void printTitle(HSTREAM h) {
     const std::optional<std::string> meta = tembrolaChannelTags(h, BASS_TAG_META);
     if (!meta) return;
-    if (const auto title = titles::cutStreamTitle(*meta)) say("title: " + std::string(*title));
+    if (const auto title = titles::cutStreamTitle(*meta)) say("title: " + printable(*title));
 }
 
 void onMeta(HSYNC, DWORD channel, DWORD, void*) {
@@ -159,7 +168,7 @@ int main(int argc, char** argv) {
             if (std::strncmp(p, "icy-name:", 9) == 0) {
                 const char* v = p + 9;
                 while (*v == ' ') ++v;
-                say(std::string("icy-name: ") + v);
+                say("icy-name: " + printable(v));
             }
         }
     }

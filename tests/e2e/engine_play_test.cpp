@@ -13,6 +13,7 @@
 
 #include "child_process.h"
 #include "fixture.h"
+#include "icy.h"
 #include "mini_http_server.h"
 #include "test_paths.h"
 #include "tone.h"
@@ -198,6 +199,58 @@ TEST(EnginePlayer, ChainedOggPlaysOnAcrossTheTrackChange) {
         EXPECT_EQ(0, p.wait(10s)) << p.output();
         EXPECT_NE(std::string::npos, p.output().find("ended")) << codec;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A hostile station: its name and title carry terminal commands (a new window title, a
+// cleared screen, a forged line, 8-bit CSI). They come out written as "\xNN", and each
+// header line once.
+TEST(EnginePlayer, AStationsControlCharactersNeverReachTheTerminal) {
+    REQUIRE_FIXTURE();
+    const std::string clip = tone::encodedClip(440, 2.0, "-c:a libmp3lame -b:a 128k -f mp3");
+    ASSERT_FALSE(clip.empty());
+    const std::string name =
+        "\x1b]0;owned\x07\x1b[2J\x1b[Hforged \xc2\x9b"
+        "31m\x9b"
+        "1m";
+    // The engine drops metadata holding C0 controls other than line ends and tabs.
+    const std::string title =
+        "\x9b"
+        "2J\xc2\x9b"
+        "31mred\nerror: 2\r\x7f\t";
+    testsupport::MiniHttpServer server;
+    server.route(
+        "/hostile",
+        testsupport::Script::reply(
+            "ICY 200 OK", {"Content-Type: audio/mpeg", "icy-name: " + name, "icy-metaint: 8000"},
+            testsupport::icyInterleave(
+                clip, 8000, {{0, testsupport::icyBlock(testsupport::streamTitle(title))}})));
+    ChildProcess p({testpaths::playBinary(), "--preload", "10", server.url("/hostile")});
+    EXPECT_TRUE(p.waitFor("title: ", 10s)) << p.output();
+    EXPECT_EQ(0, p.wait(10s)) << p.output();
+    const std::string out = p.output();
+    const std::string shownName = "\\x1b]0;owned\\x07\\x1b[2J\\x1b[Hforged \\x9b31m\\x9b1m";
+    EXPECT_NE(std::string::npos, out.find("\nicy-name: " + shownName + "\n")) << out;
+    EXPECT_NE(std::string::npos,
+              out.find("\ntitle: \\x9b2J\\x9b31mred\\x0aerror: 2\\x0d\\x7f\\x09\n"))
+        << out;
+    for (const char c : out) {
+        const auto b = static_cast<unsigned char>(c);
+        ASSERT_TRUE(b == '\n' || (b >= 0x20 && b < 0x7f)) << "byte " << int(b) << " in " << out;
+    }
+    // Each header line once, all of them.
+    const auto count = [&](const std::string& line) {
+        size_t n = 0;
+        for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) ++n;
+        return n;
+    };
+    for (const std::string& line : std::vector<std::string>{
+             "header: ICY 200 OK\n", "header: Content-Type: audio/mpeg\n",
+             "header: icy-name: " + shownName + "\n", "header: icy-metaint: 8000\n"})
+        EXPECT_EQ(1u, count(line)) << line << " in " << out;
 }
 
 }  // namespace
