@@ -1,10 +1,18 @@
-// tembrola-play [--preload PERCENT] [--proxy [LOGIN:PASSWORD@]HOST:PORT] URL
+// tembrola-play [--preload PERCENT] [--proxy [LOGIN@]HOST:PORT] URL
 // Plays a station through Tembrola's engine with the player's pre-buffer rule and prints
 // one line per event. With --proxy the station is reached through that HTTP proxy, as the
-// player's proxy settings do (the last "@" ends the password and the first ":" ends the
-// login, so a password may hold ":" and "@"). Exit status: 0 when the stream ended (or on
-// SIGINT/SIGTERM), 1 on bad arguments or no sound output, 2 when the station could not be
-// opened (also when the proxy refuses the login).
+// player's proxy settings do. With a LOGIN, the password comes from the environment variable
+// TEMBROLA_PROXY_PASSWORD, or else is asked for on the terminal (not echoed): a password on
+// the command line would be in the process list for every user to read. The old form
+// LOGIN:PASSWORD@HOST:PORT still works, with a warning (the last "@" ends the password and
+// the first ":" ends the login, so such a password may hold ":" and "@"). Exit status: 0
+// when the stream ended (or on SIGINT/SIGTERM), 1 on bad arguments, a missing password or
+// no sound output, 2 when the station could not be opened (also when the proxy refuses the
+// login).
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -12,9 +20,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "audio/bass.h"
 #include "platform/terminal_text.h"
@@ -79,10 +89,87 @@ void onMeta(HSYNC, DWORD channel, DWORD, void*) {
 }
 
 int usage() {
-    std::fprintf(
-        stderr,
-        "usage: tembrola-play [--preload PERCENT] [--proxy [LOGIN:PASSWORD@]HOST:PORT] URL\n");
+    std::fprintf(stderr,
+                 "usage: tembrola-play [--preload PERCENT] [--proxy [LOGIN@]HOST:PORT] URL\n"
+                 "       (the proxy password: TEMBROLA_PROXY_PASSWORD, or asked for)\n");
     return 1;
+}
+
+// The terminal while its echo is off, for a signal that ends the program meanwhile.
+int gTty = -1;
+termios gTtyBefore{};
+
+void restoreTtyAndDie(int sig) {
+    tcsetattr(gTty, TCSANOW, &gTtyBefore);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+// Asks for the password on the controlling terminal, without echo; nothing when there is
+// no terminal.
+std::optional<std::string> askPassword(const std::string& forWhom) {
+    gTty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (gTty < 0) return std::nullopt;
+    if (tcgetattr(gTty, &gTtyBefore) != 0) {
+        ::close(gTty);
+        return std::nullopt;
+    }
+    termios quiet = gTtyBefore;
+    quiet.c_lflag &= ~tcflag_t(ECHO);
+    quiet.c_lflag |= ECHONL;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, restoreTtyAndDie);
+    // Echo off before the prompt shows, so that nothing typed after it is echoed.
+    tcsetattr(gTty, TCSAFLUSH, &quiet);
+    const std::string prompt = "Proxy password for " + forWhom + ": ";
+    (void)!::write(gTty, prompt.data(), prompt.size());
+    std::string password;
+    char c;
+    while (::read(gTty, &c, 1) == 1 && c != '\n') password += c;
+    tcsetattr(gTty, TCSANOW, &gTtyBefore);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, SIG_DFL);
+    ::close(gTty);
+    if (!password.empty() && password.back() == '\r') password.pop_back();
+    return password;
+}
+
+// Where the password of a --proxy argument LOGIN:PASSWORD@HOST:PORT lies, and its length;
+// nothing when the argument has none.
+std::optional<std::pair<size_t, size_t>> passwordIn(const std::string& arg) {
+    const size_t at = arg.rfind('@');
+    if (at == std::string::npos) return std::nullopt;
+    const size_t scheme = arg.find("://");
+    const size_t loginStart = scheme != std::string::npos && scheme < at ? scheme + 3 : 0;
+    const size_t colon = arg.find(':', loginStart);
+    if (colon >= at) return std::nullopt;
+    return std::make_pair(colon + 1, at - colon - 1);
+}
+
+// The proxy text for the engine ("login:password@host:port" or "host:port") from the
+// --proxy argument; nothing when a login has no password to go with it.
+std::optional<std::string> proxyText(std::string arg) {
+    const size_t at = arg.rfind('@');
+    if (at == std::string::npos) return arg;
+    if (passwordIn(arg)) {
+        std::fprintf(stderr,
+                     "tembrola-play: warning: a password in --proxy can be read by every user "
+                     "of this computer in the process list; give --proxy LOGIN@HOST:PORT and "
+                     "the password in TEMBROLA_PROXY_PASSWORD, or type it when asked\n");
+        return arg;
+    }
+    std::optional<std::string> password;
+    if (const char* fromEnv = std::getenv("TEMBROLA_PROXY_PASSWORD")) {
+        password = fromEnv;
+        ::unsetenv("TEMBROLA_PROXY_PASSWORD");
+    } else {
+        password = askPassword(arg);
+    }
+    if (!password) {
+        std::fprintf(stderr,
+                     "tembrola-play: no password for the proxy login: set "
+                     "TEMBROLA_PROXY_PASSWORD or run on a terminal\n");
+        return std::nullopt;
+    }
+    return arg.insert(at, ":" + *password);
 }
 
 }  // namespace
@@ -90,7 +177,7 @@ int usage() {
 int main(int argc, char** argv) {
     int preload = 50;
     const char* url = nullptr;
-    const char* proxy = nullptr;
+    std::optional<std::string> proxyArg, proxy;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--preload") == 0 && i + 1 < argc) {
             char* end = nullptr;
@@ -98,8 +185,13 @@ int main(int argc, char** argv) {
             if (!end || *end || v < 0 || v > 100) return usage();
             preload = int(v);
         } else if (std::strcmp(argv[i], "--proxy") == 0 && i + 1 < argc) {
-            proxy = argv[++i];
-            if (!*proxy) return usage();
+            char* arg = argv[++i];
+            if (!*arg) return usage();
+            proxyArg = arg;
+            // A password given here is blotted out of the arguments at once, so that the
+            // process list no longer shows it.
+            if (const auto pw = passwordIn(*proxyArg))
+                std::memset(arg + pw->first, '*', pw->second);
         } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
             return usage();
         } else if (!url) {
@@ -109,6 +201,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!url) return usage();
+    if (proxyArg && !(proxy = proxyText(*proxyArg))) return 1;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
@@ -127,7 +220,8 @@ int main(int argc, char** argv) {
     if (gTimes) say("init");
     BASS_SetConfig(BASS_CONFIG_NET_PLAYLIST, 1);
     BASS_SetConfig(BASS_CONFIG_NET_PREBUF, 0);
-    BASS_SetConfigPtr(BASS_CONFIG_NET_PROXY, proxy);  // null: direct connections
+    BASS_SetConfigPtr(BASS_CONFIG_NET_PROXY,
+                      proxy ? proxy->c_str() : nullptr);  // null: direct connections
 
     const DWORD flags = BASS_STREAM_STATUS | BASS_STREAM_BLOCK | BASS_STREAM_AUTOFREE;
     std::string kind = "flac";

@@ -2,12 +2,19 @@
 // open to all, one that asks for a login. The command-line player and the player itself
 // play through both with the right login; a wrong password fails the connection.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdlib>
@@ -78,22 +85,45 @@ QByteArray settingsWithProxy(const QString& port, const QString& login, const QS
 
 }  // namespace
 
+// The login's password comes from the environment (or the terminal, below): it never shows
+// in the process list. A password in the argument still works, with a warning, and is
+// blotted out of the arguments at once. Runs without a terminal (a session of its own).
 TEST(Proxy, TheCommandLinePlayerGoesThroughBothProxiesAndStopsAtARefusedLogin) {
     REQUIRE_PROXIES(p);
     const QString url = mount("/mp3");
+    const QString warning = "tembrola-play: warning: a password in --proxy";
+    const QString noPassword = "tembrola-play: no password for the proxy login";
     struct Case {
-        QString what, proxy;
-        bool plays;
+        QString what, proxy, envPassword;  // envPassword: null for none
+        int exitCode;                      // 0: plays
+        QString stderrHas;
     };
+    const QString loginAt = p.login + "@127.0.0.1:" + p.auth;
     const std::vector<Case> cases = {
-        {"open proxy", "127.0.0.1:" + p.open, true},
-        {"the right login", p.login + ":" + p.password + "@127.0.0.1:" + p.auth, true},
-        {"a wrong password", p.login + ":wrong@127.0.0.1:" + p.auth, false},
-        {"no login", "127.0.0.1:" + p.auth, false},
+        {"open proxy", "127.0.0.1:" + p.open, {}, 0, {}},
+        {"login, password in the environment", loginAt, p.password, 0, {}},
+        {"login:password in the argument",
+         p.login + ":" + p.password + "@127.0.0.1:" + p.auth,
+         {},
+         0,
+         warning},
+        {"login, wrong password in the environment", loginAt, "wrong", 2, {}},
+        {"login:wrong password in the argument",
+         p.login + ":wrong@127.0.0.1:" + p.auth,
+         {},
+         2,
+         warning},
+        {"no login", "127.0.0.1:" + p.auth, {}, 2, {}},
+        {"login, no password and no terminal", loginAt, {}, 1, noPassword},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what.toStdString());
         QProcess play;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("TEMBROLA_PROXY_PASSWORD");
+        if (!c.envPassword.isNull()) env.insert("TEMBROLA_PROXY_PASSWORD", c.envPassword);
+        play.setProcessEnvironment(env);
+        play.setChildProcessModifier([] { ::setsid(); });  // no controlling terminal
         play.start(QString::fromStdString(testpaths::playBinary()), {"--proxy", c.proxy, url});
         ASSERT_TRUE(play.waitForStarted(5000));
         QByteArray out;
@@ -105,8 +135,13 @@ TEST(Proxy, TheCommandLinePlayerGoesThroughBothProxiesAndStopsAtARefusedLogin) {
             },
             15000);
         EXPECT_TRUE(playing) << out.toStdString();
-        if (c.plays) {
+        if (c.exitCode == 0) {
             EXPECT_TRUE(out.contains("playing\n")) << out.toStdString();
+            // What every user of the computer sees of the running program.
+            const QByteArray cmdline =
+                testsupport::readFile(QStringLiteral("/proc/%1/cmdline").arg(play.processId()));
+            EXPECT_TRUE(cmdline.contains(url.toUtf8())) << cmdline.toStdString();
+            EXPECT_FALSE(cmdline.contains(p.password.toUtf8())) << cmdline.toStdString();
             EXPECT_NEAR(dominantNow(), 440.0, 15.0);
             play.terminate();
             EXPECT_TRUE(play.waitForFinished(5000));
@@ -115,15 +150,73 @@ TEST(Proxy, TheCommandLinePlayerGoesThroughBothProxiesAndStopsAtARefusedLogin) {
                 EXPECT_TRUE(play.waitForFinished(15000));
             }
             EXPECT_EQ(play.exitStatus(), QProcess::NormalExit);
-            EXPECT_NE(play.exitCode(), 0) << out.toStdString();
+            EXPECT_EQ(play.exitCode(), c.exitCode) << out.toStdString();
             EXPECT_FALSE(out.contains("playing\n"));
         }
         if (play.state() != QProcess::NotRunning) {
             play.kill();
             play.waitForFinished(3000);
         }
+        const QString err = QString::fromUtf8(play.readAllStandardError());
+        if (c.stderrHas.isEmpty())
+            EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+        else
+            EXPECT_TRUE(err.contains(c.stderrHas)) << err.toStdString();
     }
     EXPECT_TRUE(openProxyLog().contains("GET " + url.toUtf8())) << "the open proxy saw no stream";
+}
+
+// On a terminal the password is asked for, and what is typed is not echoed.
+TEST(Proxy, TheCommandLinePlayerAsksForThePasswordOnTheTerminal) {
+    REQUIRE_PROXIES(p);
+    const std::string play = testpaths::playBinary();
+    const std::string proxy = (p.login + "@127.0.0.1:" + p.auth).toStdString();
+    const std::string url = mount("/mp3").toStdString();
+    std::vector<std::string> envText;
+    for (const QString& kv : QProcessEnvironment::systemEnvironment().toStringList())
+        if (!kv.startsWith("TEMBROLA_PROXY_PASSWORD=")) envText.push_back(kv.toStdString());
+    std::vector<char*> envp;
+    for (std::string& kv : envText) envp.push_back(kv.data());
+    envp.push_back(nullptr);
+    const char* argv[] = {play.c_str(), "--proxy", proxy.c_str(), url.c_str(), nullptr};
+    int tty = -1;
+    const pid_t pid = ::forkpty(&tty, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::execve(argv[0], const_cast<char* const*>(argv), envp.data());
+        ::_exit(127);
+    }
+    std::string seen;
+    const auto readUntil = [&](const std::string& text, int ms) {
+        return testsupport::spinUntil(
+            [&] {
+                pollfd f{tty, POLLIN, 0};
+                char buf[512];
+                if (::poll(&f, 1, 50) > 0) {
+                    const ssize_t n = ::read(tty, buf, sizeof buf);
+                    if (n > 0) seen.append(buf, size_t(n));
+                }
+                return seen.find(text) != std::string::npos;
+            },
+            ms);
+    };
+    EXPECT_TRUE(readUntil("Proxy password for " + proxy + ": ", 10000)) << seen;
+    termios t{};
+    ASSERT_EQ(::tcgetattr(tty, &t), 0);
+    EXPECT_FALSE(t.c_lflag & ECHO);
+    const std::string typed = p.password.toStdString() + "\n";
+    ASSERT_EQ(::write(tty, typed.data(), typed.size()), ssize_t(typed.size()));
+    EXPECT_TRUE(readUntil("playing", 15000)) << seen;
+    EXPECT_EQ(seen.find(p.password.toStdString()), std::string::npos) << seen;
+    ::kill(pid, SIGTERM);
+    int status = -1;
+    EXPECT_TRUE(
+        testsupport::spinUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 10000));
+    if (!WIFEXITED(status)) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    ::close(tty);
 }
 
 TEST(Proxy, ThePlayerPlaysThroughTheAuthenticatingProxyOfItsSettings) {
