@@ -65,8 +65,8 @@ bool HistoryWriter::append(const QByteArray& bytes) {
     // One write of all the lines: a process killed meanwhile leaves them whole or not at all.
     qint64 done = 0;
     while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done,
-                                  static_cast<size_t>(bytes.size() - done));
+        const ssize_t n =
+            ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
         if (n > 0)
             done += n;
         else if (n < 0 && errno == EINTR)

@@ -28,6 +28,7 @@ public:
         qint64 size = 0, changedNs = 0;
         bool operator==(const FileId&) const = default;
     };
+
 private:
     // What this writer knows the file to hold: its lines and encoding, and the file as it was
     // right after the write, which tells whether anyone changed it since.

@@ -128,9 +128,9 @@ private:
     // GUI-thread state.
     QStringList history_;  // heading, then two lines per entry
     ListEncoding historyEncoding_ = ListEncoding::Ansi;
-    int historyCounter_ = 0;          // HistoryCounter
-    int historyReadsInFlight_ = 0;    // history reads not yet applied
-    bool historyWriteHeld_ = false;   // a write was asked for while a read ran
+    int historyCounter_ = 0;            // HistoryCounter
+    int historyReadsInFlight_ = 0;      // history reads not yet applied
+    bool historyWriteHeld_ = false;     // a write was asked for while a read ran
     bool historyWritePending_ = false;  // a write waits for historyWriteTimer_
     QTimer historyWriteTimer_;
     quint64 historyClearEpoch_ = 0;   // counts ClearHistory calls
@@ -144,9 +144,9 @@ private:
     QStringList silentWords_;
     ListEncoding silentWordsEncoding_ = ListEncoding::Ansi;
 
-    QObject guiContext_;  // lives on the GUI thread; target of the queued calls of jobs
+    QObject guiContext_;           // lives on the GUI thread; target of the queued calls of jobs
     HistoryWriter historyWriter_;  // used by the worker's jobs only
-    FileWorker worker_;   // declared last: drained and joined before the rest goes
+    FileWorker worker_;            // declared last: drained and joined before the rest goes
 };
 
 }  // namespace titles

@@ -119,8 +119,8 @@ TEST(FileCrashSafety, AKillAtAnyMomentLeavesEveryFileWhole) {
         }
         ASSERT_TRUE(shown) << "the title never arrived";
         QThread::usleep(std::uniform_int_distribution<unsigned>(
-            (titles::kHistoryWriteDelayMs - 50) * 1000, (titles::kHistoryWriteDelayMs + 100) * 1000)(
-            random));
+            (titles::kHistoryWriteDelayMs - 50) * 1000,
+            (titles::kHistoryWriteDelayMs + 100) * 1000)(random));
         ::kill(static_cast<pid_t>(p.process.processId()), SIGKILL);
         ASSERT_TRUE(p.process.waitForFinished(5000));
 

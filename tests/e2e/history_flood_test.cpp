@@ -73,12 +73,12 @@ struct FloodStation {
 };
 
 std::map<QString, QByteArray> playerFiles(const QString& url, bool keepHistory) {
-    return {{"StationsBtn/0.ini", e2e::stationFile("Flood", "Flood", url).toUtf8()},
-            {"Settings.ini", testsupport::settingsFile({{"AutoRunStation", "1"},
-                                                        {"AutoPlayStation", "0"},
-                                                        {"SaveHistoryCheck",
-                                                         keepHistory ? "1" : "0"},
-                                                        {"SystemSounds", "0"}})}};
+    return {
+        {"StationsBtn/0.ini", e2e::stationFile("Flood", "Flood", url).toUtf8()},
+        {"Settings.ini", testsupport::settingsFile({{"AutoRunStation", "1"},
+                                                    {"AutoPlayStation", "0"},
+                                                    {"SaveHistoryCheck", keepHistory ? "1" : "0"},
+                                                    {"SystemSounds", "0"}})}};
 }
 
 // A value of /proc/<pid>/io ("write_bytes"), -1 when unreadable.

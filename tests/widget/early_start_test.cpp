@@ -48,7 +48,7 @@ TEST(EarlyStart, FindsTheStationTheLaunchWillStartWithoutTouchingAnyFile) {
         const char* autoPlay;
         const char* useProxy;
         bool settingsFile;
-        QByteArray url;                // expected
+        QByteArray url;                 // expected
         const char* archive = nullptr;  // MyStations.inf; null: none
     } cases[] = {
         {"nothing to start", nullptr, "0", "7", "0", true, {}},
@@ -62,8 +62,8 @@ TEST(EarlyStart, FindsTheStationTheLaunchWillStartWithoutTouchingAnyFile) {
          "http://127.0.0.1:9/last", kArchive},
         {"archive button as the start-up station", nullptr, "1", "4", "0", true,
          "http://127.0.0.1:9/last", kArchive},
-        {"archive button without its file: the default's last link", "4\r\n", "0", "0", "0",
-         true, archive::entries(archive::defaultText()).last()},
+        {"archive button without its file: the default's last link", "4\r\n", "0", "0", "0", true,
+         archive::entries(archive::defaultText()).last()},
         {"archive button with a header only", "4\r\n", "0", "0", "0", true, {}, kHeaderOnly},
         {"archive button through a proxy", "4\r\n", "0", "0", "1", true, {}, kArchive},
         {"button without a file: its preset", "19\r\n", "0", "0", "0", true,

@@ -553,18 +553,21 @@ TEST_F(TitlesControllerTest, ChangedEntriesAndAChangedFileRewriteTheFile) {
         const char* name;
         std::function<void()> change;
     } steps[] = {
-        {"entries added", [&] {
+        {"entries added",
+         [&] {
              EXPECT_TRUE(Play(c, Distinct(1)));
              EXPECT_TRUE(Play(c, Distinct(2)));
          }},
         {"newest entry marked", [&] { c.onFavouriteButtonClicked(); }},
         {"another added", [&] { EXPECT_TRUE(Play(c, Distinct(3))); }},
-        {"a line added by someone else", [&] {
+        {"a line added by someone else",
+         [&] {
              c.waitForFileWork();
              appendToFile("stray line\r\n");
              EXPECT_TRUE(Play(c, Distinct(4)));
          }},
-        {"the file replaced by someone else with the same size", [&] {
+        {"the file replaced by someone else with the same size",
+         [&] {
              c.waitForFileWork();
              QThread::msleep(50);  // an editor saves a moment later
              QByteArray bytes = EncodeListFile(c.historyLines(), ListEncoding::Ansi);
@@ -576,7 +579,8 @@ TEST_F(TitlesControllerTest, ChangedEntriesAndAChangedFileRewriteTheFile) {
              f.close();
              EXPECT_TRUE(Play(c, Distinct(5)));
          }},
-        {"the file removed", [&] {
+        {"the file removed",
+         [&] {
              c.waitForFileWork();
              QFile::remove(FilePath("HistoryPlay.txt"));
              EXPECT_TRUE(Play(c, Distinct(6)));
