@@ -171,8 +171,9 @@ void Application::shutDown() {
 }
 
 void Application::saveForSessionEnd() {
-    // The history is written as each title is recorded; the settings wait for the end.
+    // The settings wait for the end, and the history writes what it has gathered.
     if (shutDown_ || !creationDone_) return;
+    if (titles_) titles_->flushHistory();
     try {
         writeSettings();
     } catch (const std::exception&) {

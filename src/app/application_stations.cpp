@@ -183,6 +183,9 @@ void Application::connectArchiveStation() {
         archive_->read(dataFolder(), true);
         return;
     }
+    // The list is complete before it is used: a start-up that plays the button comes before
+    // the start-up's read on the worker has handed its list over.
+    if (archive_->isReading() || !archive_->hasLinks()) archive_->readNow(dataFolder());
     playArchiveLink();
 }
 

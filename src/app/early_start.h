@@ -6,9 +6,9 @@
 #include "app/settings_file.h"
 
 // The link of the station the start-up of this run will start (the restart marker's, or the
-// start-up station when the settings ask for one), from the files as they are now; nothing
-// is written or deleted. Empty when no station will start, it has no link of its own, or
-// the settings send connections through a proxy.
+// start-up station when the settings ask for one; for the archive button the archive's last
+// link), from the files as they are now; nothing is written or deleted. Empty when no
+// station will start, it has no link, or the settings send connections through a proxy.
 QByteArray startupStationUrl(const ReadContext& ctx);
 
 // Opens the connection to that station ahead of time; when the start-up later connects to

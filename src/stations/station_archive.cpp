@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <optional>
 
 #include "platform/atomic_file.h"
 
@@ -33,16 +34,35 @@ QList<QByteArray> entries(const QByteArray& bytes) {
     return lines.mid(HeaderLines);
 }
 
+namespace {
+
+// The file's bytes, at most MaxFileBytes of them; nothing for anything but a regular file,
+// whose read could block or never end.
+std::optional<QByteArray> readBounded(const QString& path) {
+    if (!QFileInfo(path).isFile()) return std::nullopt;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    return f.read(MaxFileBytes);
+}
+
+}  // namespace
+
 ReadResult createAndRead(const QString& path) {
     ReadResult r;
     if (!QFileInfo::exists(path)) {
         r.created = true;
         writeFileAtomically(path, defaultText());
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return r;
-    r.entries = entries(f.readAll());
+    if (const std::optional<QByteArray> bytes = readBounded(path)) r.entries = entries(*bytes);
     return r;
+}
+
+QByteArray peekLastLink(const QString& path) {
+    const std::optional<QByteArray> bytes =
+        QFileInfo::exists(path) ? readBounded(path) : std::optional<QByteArray>(defaultText());
+    if (!bytes) return {};
+    const QList<QByteArray> links = entries(*bytes);
+    return links.isEmpty() ? QByteArray() : links.last();
 }
 
 }  // namespace archive
@@ -72,10 +92,18 @@ void StationArchive::read(const QString& dataFolder, bool play) {
     t->start(QThread::LowPriority);
 }
 
+void StationArchive::readNow(const QString& dataFolder) {
+    apply(archive::createAndRead(archive::filePath(dataFolder)));
+}
+
 void StationArchive::takeOver(const archive::ReadResult& result, bool play) {
     --running_;
+    apply(result);
+    emit readFinished(play);
+}
+
+void StationArchive::apply(const archive::ReadResult& result) {
     // A file of the header alone leaves the list as it was.
     if (!result.entries.isEmpty()) links_ = result.entries;
     reloadPending_ = false;
-    emit readFinished(play);
 }

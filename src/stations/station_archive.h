@@ -3,7 +3,9 @@
 // of stream links the user collects in the text editor. Its first 14 lines are a header,
 // every later line is an entry, and the button plays the last one. The file is created from
 // the built-in default text when it is missing, and read on a worker thread of its own; the
-// finished list reaches the GUI thread in one piece.
+// finished list reaches the GUI thread in one piece. Where the list is needed before such a
+// read has come in (a start-up that plays the button), it is read at once instead: the file
+// is small and its read is bounded.
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -15,6 +17,8 @@ class QThread;
 namespace archive {
 
 constexpr int HeaderLines = 14;
+// What is read of the file at most; a longer file is read up to here.
+constexpr qint64 MaxFileBytes = 4 * 1024 * 1024;
 
 // The default MyStations.inf, byte for byte.
 QByteArray defaultText();
@@ -30,8 +34,11 @@ struct ReadResult {
     QList<QByteArray> entries;
 };
 // Creates the file from the default when it is missing, then reads it. Errors are silent: a
-// file that cannot be read gives no entries.
+// file that cannot be read, or is no regular file (a pipe, a device), gives no entries.
 ReadResult createAndRead(const QString& path);
+// The link the button would play now, without writing anything: the file's last entry, or
+// the default text's when the file is missing; empty when the file has no entry.
+QByteArray peekLastLink(const QString& path);
 
 }  // namespace archive
 
@@ -49,6 +56,10 @@ public:
     // plays when the list is in. fileMissing() is emitted first when the file is created.
     void read(const QString& dataFolder, bool play);
     bool isReading() const { return running_ > 0; }
+    // Reads the file on the calling (GUI) thread and takes the list over at once, creating
+    // the file when it is missing; for a start that needs the list before a read on the
+    // worker could hand it over. Reads still running hand theirs over later as usual.
+    void readNow(const QString& dataFolder);
 
     const QList<QByteArray>& links() const { return links_; }
     bool hasLinks() const { return !links_.isEmpty(); }
@@ -66,6 +77,7 @@ signals:
 
 private:
     void takeOver(const archive::ReadResult& result, bool play);
+    void apply(const archive::ReadResult& result);
 
     QList<QByteArray> links_;  // complete lists only, replaced on the GUI thread
     bool reloadPending_ = false;

@@ -55,6 +55,20 @@ ListFile DecodeListFile(const QByteArray& bytes) {
 }
 
 QByteArray EncodeListFile(const QStringList& lines, ListEncoding encoding) {
+    switch (encoding) {
+        case ListEncoding::Utf8Bom:
+            return kUtf8Bom + EncodeListLines(lines, encoding);
+        case ListEncoding::Utf16LeBom:
+            return kUtf16LeBom + EncodeListLines(lines, encoding);
+        case ListEncoding::Utf16BeBom:
+            return kUtf16BeBom + EncodeListLines(lines, encoding);
+        case ListEncoding::Ansi:
+            break;
+    }
+    return EncodeListLines(lines, encoding);
+}
+
+QByteArray EncodeListLines(const QStringList& lines, ListEncoding encoding) {
     QString text;
     qsizetype total = 0;
     for (const QString& l : lines) total += l.size() + 2;
@@ -65,14 +79,14 @@ QByteArray EncodeListFile(const QStringList& lines, ListEncoding encoding) {
     }
     switch (encoding) {
         case ListEncoding::Utf8Bom:
-            return kUtf8Bom + text.toUtf8();
+            return text.toUtf8();
         case ListEncoding::Utf16LeBom: {
             QStringEncoder enc(QStringConverter::Utf16LE);
-            return kUtf16LeBom + QByteArray(enc.encode(text));
+            return enc.encode(text);
         }
         case ListEncoding::Utf16BeBom: {
             QStringEncoder enc(QStringConverter::Utf16BE);
-            return kUtf16BeBom + QByteArray(enc.encode(text));
+            return enc.encode(text);
         }
         case ListEncoding::Ansi:
             break;

@@ -28,6 +28,8 @@ ListFile DecodeListFile(const QByteArray& bytes);
 // Encodes lines with CR LF after each (the last too), with the byte-order mark of the
 // encoding. Characters the 8-bit code page lacks become '?'.
 QByteArray EncodeListFile(const QStringList& lines, ListEncoding encoding);
+// The same without the byte-order mark: lines to add at the end of such a file.
+QByteArray EncodeListLines(const QStringList& lines, ListEncoding encoding);
 
 // Reads a list file; nothing when it is missing or cannot be read.
 std::optional<ListFile> ReadListFile(const QString& path);

@@ -33,9 +33,15 @@ TitlesController::TitlesController(TitlesHost& host)
     : host_(host),
       history_{HistoryHeading},
       exWords_(DefaultExWords()),
-      silentWords_(DefaultSilentWords()) {}
+      silentWords_(DefaultSilentWords()) {
+    historyWriteTimer_.setSingleShot(true);
+    historyWriteTimer_.setInterval(kHistoryWriteDelayMs);
+    QObject::connect(&historyWriteTimer_, &QTimer::timeout, &guiContext_,
+                     [this] { flushHistory(); });
+}
 
 TitlesController::~TitlesController() {
+    flushHistory();
     // A history read whose lines never reached the GUI thread (the program ends right after
     // its start) still must not lose the entries recorded meanwhile: apply it here.
     if (historyReadsInFlight_ > 0 && historyWriteHeld_) {
@@ -138,6 +144,8 @@ void TitlesController::readHistoryExclusions() {
 
 void TitlesController::readHistory() {
     if (host_.settings().SaveHistoryCheck != 1) return;
+    // The read must see the entries recorded so far: the lines it brings replace the list.
+    flushHistory();
     ++historyReadsInFlight_;
     const qsizetype baseline = history_.size();
     const quint64 epoch = historyClearEpoch_;
@@ -188,12 +196,21 @@ void TitlesController::writeHistory() {
         historyWriteHeld_ = true;
         return;
     }
+    historyWritePending_ = true;
+    if (!historyWriteTimer_.isActive()) historyWriteTimer_.start();
+}
+
+void TitlesController::flushHistory() {
+    historyWriteTimer_.stop();
+    if (!historyWritePending_) return;
+    historyWritePending_ = false;
     writeHistoryTo(historyPath());
 }
 
 void TitlesController::writeHistoryTo(const QString& path) {
-    worker_.post([path, lines = history_, encoding = historyEncoding_] {
-        WriteListFile(path, lines, encoding);  // failures stay silent; the old file stays
+    worker_.post([this, path, lines = history_, encoding = historyEncoding_] {
+        // Failures stay silent; the old file stays.
+        historyWriter_.write(path, lines, encoding);
     });
 }
 
@@ -207,6 +224,7 @@ void TitlesController::ClearHistory() {
 
 void TitlesController::openHistory() {
     // Opened after the writes queued so far, so the editor shows the newest entries.
+    flushHistory();
     worker_.post([this, path = historyPath()] {
         if (QFile::exists(path)) postToGui([this, path] { host_.openAsText(path); });
     });
@@ -294,6 +312,7 @@ void TitlesController::openFavourites() {
 
 void TitlesController::collectFavourites() {
     // Queued behind the history writes asked for so far: it reads what they wrote.
+    flushHistory();
     worker_.post([this, path = historyPath()] {
         const std::optional<ListFile> history = ReadListFile(path);
         if (!history) return;  // no history: no Best.txt, nothing opened

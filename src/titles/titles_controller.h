@@ -6,8 +6,14 @@
 // Threads: every member function runs on the GUI thread, which owns the four lists
 // (history, favourites, exclusion words, silent words). File work of the history and the
 // favourites runs as jobs of one lower-priority FileWorker: a job gets copies of the lines
-// it writes, jobs run one at a time in order, every file is replaced atomically, and what a
-// job reads comes back to the GUI thread as a queued call.
+// it writes, jobs run one at a time in order, and what a job reads comes back to the GUI
+// thread as a queued call. Files are replaced atomically, except that new history entries
+// are added at the end of HistoryPlay.txt (HistoryWriter).
+//
+// History writes are gathered for a moment (kHistoryWriteDelayMs) and then write the list
+// as it is by then, so a station that changes its title every few hundred milliseconds
+// costs one write a second, not one per title. Anything that reads or opens the file, and
+// the end of the controller, write what is waiting first.
 //
 // The history read at start runs while titles may already be recorded: entries recorded
 // meanwhile are kept after the lines read (renumbered to follow them), and their file
@@ -17,14 +23,19 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 #include <optional>
 
 #include "titles/file_worker.h"
+#include "titles/history_writer.h"
 #include "titles/list_file.h"
 #include "titles/titles_host.h"
 
 namespace titles {
+
+// How long history changes are gathered before the file is written.
+constexpr int kHistoryWriteDelayMs = 1000;
 
 class TitlesController {
 public:
@@ -60,8 +71,11 @@ public:
     void readHistoryExclusions();
     // Starts reading HistoryPlay.txt when history saving is on (Settings.SaveHistoryCheck).
     void readHistory();
-    // Queues a write of the whole history list to HistoryPlay.txt.
+    // Asks for HistoryPlay.txt to follow the history list: written kHistoryWriteDelayMs
+    // later with the list as it is then (together with every change made meanwhile).
     void writeHistory();
+    // Queues the write that writeHistory left waiting, at once.
+    void flushHistory();
     // Empties the history to its heading, disables the favourites button and writes the
     // file: the settings re-read does this when history saving was just switched off.
     void ClearHistory();
@@ -95,9 +109,13 @@ public:
     QString exWordsPath() const;
     QString silentWordsPath() const;
     QString bestPath() const;
-    // Blocks until every file job queued so far has run. Results they hand back to the GUI
-    // thread are delivered by its event loop afterwards.
-    void waitForFileWork() { worker_.waitIdle(); }
+    // Writes a waiting history at once, then blocks until every file job queued so far has
+    // run. Results they hand back to the GUI thread are delivered by its event loop
+    // afterwards.
+    void waitForFileWork() {
+        flushHistory();
+        worker_.waitIdle();
+    }
 
 private:
     void postToGui(std::function<void()> call);
@@ -110,9 +128,11 @@ private:
     // GUI-thread state.
     QStringList history_;  // heading, then two lines per entry
     ListEncoding historyEncoding_ = ListEncoding::Ansi;
-    int historyCounter_ = 0;          // HistoryCounter
-    int historyReadsInFlight_ = 0;    // history reads not yet applied
-    bool historyWriteHeld_ = false;   // a write was asked for while a read ran
+    int historyCounter_ = 0;            // HistoryCounter
+    int historyReadsInFlight_ = 0;      // history reads not yet applied
+    bool historyWriteHeld_ = false;     // a write was asked for while a read ran
+    bool historyWritePending_ = false;  // a write waits for historyWriteTimer_
+    QTimer historyWriteTimer_;
     quint64 historyClearEpoch_ = 0;   // counts ClearHistory calls
     QString lastReadPath_;            // the newest history read: file, line count and
     qsizetype lastReadBaseline_ = 0;  // clear count at its start
@@ -124,8 +144,9 @@ private:
     QStringList silentWords_;
     ListEncoding silentWordsEncoding_ = ListEncoding::Ansi;
 
-    QObject guiContext_;  // lives on the GUI thread; target of the queued calls of jobs
-    FileWorker worker_;   // declared last: drained and joined before the rest goes
+    QObject guiContext_;           // lives on the GUI thread; target of the queued calls of jobs
+    HistoryWriter historyWriter_;  // used by the worker's jobs only
+    FileWorker worker_;            // declared last: drained and joined before the rest goes
 };
 
 }  // namespace titles

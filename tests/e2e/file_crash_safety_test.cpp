@@ -13,6 +13,7 @@
 #include "fixture.h"
 #include "player_process.h"
 #include "settings_template.h"
+#include "titles/titles_controller.h"
 #include "wait.h"
 
 namespace {
@@ -99,9 +100,9 @@ TEST(FileCrashSafety, AKillAtAnyMomentLeavesEveryFileWhole) {
         ASSERT_FALSE(p.window.isEmpty()) << "no main window";
         ASSERT_GE(p.waitFor("Playing", "", from, 20000), 0);
         xdotool({"windowfocus", "--sync", p.window});
-        // The history is written as soon as a new title shows: the kill falls a random few
-        // milliseconds after that, while Ctrl+U (re-read and write back the settings) keeps
-        // coming.
+        // The history is written a moment (kHistoryWriteDelayMs) after a new title shows:
+        // the kill falls at a random moment around then, while Ctrl+U (re-read and write
+        // back the settings, which also writes the history at once) keeps coming.
         const QString title = QStringLiteral("Round %1").arg(round);
         e2e::setTitle(title);
         testsupport::Stopwatch waiting;
@@ -117,7 +118,9 @@ TEST(FileCrashSafety, AKillAtAnyMomentLeavesEveryFileWhole) {
             QThread::msleep(1);
         }
         ASSERT_TRUE(shown) << "the title never arrived";
-        QThread::usleep(std::uniform_int_distribution<unsigned>(0, 10000)(random));
+        QThread::usleep(std::uniform_int_distribution<unsigned>(
+            (titles::kHistoryWriteDelayMs - 50) * 1000,
+            (titles::kHistoryWriteDelayMs + 100) * 1000)(random));
         ::kill(static_cast<pid_t>(p.process.processId()), SIGKILL);
         ASSERT_TRUE(p.process.waitForFinished(5000));
 

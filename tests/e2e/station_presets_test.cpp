@@ -9,6 +9,8 @@
 
 #include "fixture.h"
 #include "player_process.h"
+#include "settings_template.h"
+#include "tone.h"
 #include "wait.h"
 
 namespace {
@@ -103,6 +105,39 @@ TEST(StationPresets, APressWithAnEmptyListPlaysNothingAndSaysSo) {
     EXPECT_GE(p.waitFor("stationText", "В архиве радиостанций|нет ни одной ссылки", from, 10000),
               0);
     EXPECT_EQ(p.waitFor("ArchiveLink", "", from, 500), -1);
+}
+
+// A start that plays "URLBox" (a restart while it played, or the start-up station) plays the
+// archive's last link, which the start-up has not read yet when it presses the button.
+TEST(StationPresets, AStartWithTheArchiveButtonPlaysTheArchivesLastLink) {
+    REQUIRE_FIXTURE();
+    QByteArray archive;
+    for (int i = 0; i < 14; ++i) archive += "# header\r\n";
+    archive += "http://127.0.0.1:9/not-this-one\r\n" + mount("/mp3").toUtf8() + "\r\n";
+    struct Case {
+        const char* name;
+        std::map<QString, QByteArray> files;
+    } cases[] = {
+        {"restart marker 4", {{"fixplay.tmp", "4\r\n"}}},
+        {"start-up station 4",
+         {{"Settings.ini",
+           testsupport::settingsFile({{"AutoRunStation", "1"}, {"AutoPlayStation", "4"}})}}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.files["MyStations.inf"] = archive;
+        e2e::PlayerProcess p(c.files);
+        ASSERT_FALSE(p.window.isEmpty()) << "no main window";
+        EXPECT_GE(p.waitFor("Station", "4", 0, 5000), 0);
+        EXPECT_GE(p.waitFor("ArchiveLink", mount("/mp3"), 0, 10000), 0);
+        EXPECT_GE(p.waitFor("stationText", "Test mp3", 0, 20000), 0) << "no station announced";
+        EXPECT_GE(p.waitFor("Playing", "", 0, 20000), 0);
+        EXPECT_EQ(p.waitFor("stationText", "В архиве радиостанций|нет ни одной ссылки", 0, 0), -1);
+        // The sound reaches the sink.
+        p.clickRadioVolumeNumber();
+        EXPECT_TRUE(spinUntil([] { return tone::monitorLevel(0.3) > 300.0; }, 10000))
+            << "the station is not audible";
+    }
 }
 
 TEST(StationPresets, ARightClickOpensTheButtonsMenuAndRestoreIsGreyedWithoutAFile) {

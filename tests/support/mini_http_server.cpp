@@ -34,7 +34,7 @@ Script Script::reply(const std::string& status, const std::vector<std::string>& 
     return s;
 }
 
-MiniHttpServer::MiniHttpServer() {
+MiniHttpServer::MiniHttpServer(int maxConnectionMs) : maxConnectionMs_(maxConnectionMs) {
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listenFd_ < 0 || ::pipe2(wakeFd_, O_CLOEXEC) != 0)
         throw std::runtime_error("mini server: no socket");
@@ -100,7 +100,7 @@ void MiniHttpServer::acceptLoop() {
 }
 
 void MiniHttpServer::serve(int fd) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kMaxConnectionMs);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(maxConnectionMs_);
     // Waits for `events` on fd (or only for the timeout when fd < 0). Returns the revents
     // of fd, 0 on timeout, -1 when the server stops or the connection's time is up.
     auto wait = [&](int sock, short events, int ms) -> int {

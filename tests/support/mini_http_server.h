@@ -3,7 +3,8 @@
 // made to do: answer "ICY 200 OK", drop or stall a connection, send garbage metadata,
 // redirect, serve an HTML page or a playlist. Each path gets a script of steps (send bytes,
 // pause, hold the connection open); after the last step the connection is closed. Every
-// connection ends after at most kMaxConnectionMs, and stop() (or the destructor) ends all.
+// connection ends after at most kMaxConnectionMs (or the limit given), and stop() (or the
+// destructor) ends all.
 #include <atomic>
 #include <cstddef>
 #include <map>
@@ -44,7 +45,8 @@ class MiniHttpServer {
 public:
     static constexpr int kMaxConnectionMs = 15000;
 
-    MiniHttpServer();  // listens on 127.0.0.1 at a free port
+    // Listens on 127.0.0.1 at a free port; every connection ends after maxConnectionMs.
+    explicit MiniHttpServer(int maxConnectionMs = kMaxConnectionMs);
     ~MiniHttpServer();
     MiniHttpServer(const MiniHttpServer&) = delete;
     MiniHttpServer& operator=(const MiniHttpServer&) = delete;
@@ -68,6 +70,7 @@ private:
     int listenFd_ = -1;
     int wakeFd_[2] = {-1, -1};  // a pipe that wakes every wait at stop()
     int port_ = 0;
+    int maxConnectionMs_ = kMaxConnectionMs;
     std::atomic<bool> stopping_{false};
     std::atomic<int> clientsGone_{0};
     mutable std::mutex m_;

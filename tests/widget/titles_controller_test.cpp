@@ -8,11 +8,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "titles/list_file.h"
 #include "titles/title_logic.h"
+#include "wait.h"
 
 using namespace titles;
 
@@ -460,4 +463,150 @@ TEST_F(TitlesControllerTest, CopyPutsTheTitleOnTheClipboard) {
     c.copyTitle();
     EXPECT_EQ(cb->text(), QStringLiteral("Иван - Песня"));
     EXPECT_EQ(host.copyDisabled, 2);
+}
+
+namespace {
+
+// Bytes this process has handed to write() so far.
+qint64 BytesWritten() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("wchar:")) return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+qint64 FileSize(const QString& path) {
+    return QFileInfo(path).size();
+}
+
+// Title n, far enough from every other for the repeat check: each of its four digits
+// spelled as eight equal letters.
+QString Distinct(int n) {
+    QString t = QStringLiteral("Исполнитель - ");
+    for (QChar d : QString::number(n).rightJustified(4, QLatin1Char('0')))
+        t += QString(8, QChar('a' + d.digitValue())) + QLatin1Char(' ');
+    return t.trimmed();
+}
+
+}  // namespace
+
+// Each new title adds its entry to the end of the file: what is written over a run grows with
+// the entries, not with the entries times the file, whatever the file's encoding.
+TEST_F(TitlesControllerTest, EachTitleWritesOnlyItsOwnEntry) {
+    for (ListEncoding enc : {ListEncoding::Ansi, ListEncoding::Utf8Bom, ListEncoding::Utf16LeBom}) {
+        SCOPED_TRACE(int(enc));
+        WriteHistory({QStringLiteral("Старое"), QStringLiteral("Old two")}, enc);
+        host.s.SaveHistoryCheck = 1;
+        TitlesController c(host);
+        c.readHistory();
+        Settle(c);
+        const qint64 before = BytesWritten();
+        ASSERT_GE(before, 0);
+        for (int n = 1; n <= 300; ++n) {
+            ASSERT_TRUE(Play(c, Distinct(n)));
+            c.waitForFileWork();  // every title written on its own: no gathering helps
+        }
+        const qint64 written = BytesWritten() - before;
+        const qint64 size = FileSize(FilePath("HistoryPlay.txt"));
+        // The first write of a run replaces the file whole, the others append.
+        EXPECT_LT(written, 2 * size + 4096) << "file " << size;
+        const std::optional<ListFile> file = ReadFile("HistoryPlay.txt");
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->encoding, enc);
+        EXPECT_EQ(file->lines, c.historyLines());
+        EXPECT_EQ(c.historyLines().size(), 1 + 2 * 302);
+    }
+}
+
+// Titles that follow each other quickly are written together once they settle.
+TEST_F(TitlesControllerTest, AFloodOfTitlesIsWrittenOnce) {
+    TitlesController c(host);
+    const qint64 before = BytesWritten();
+    for (int n = 1; n <= 200; ++n) ASSERT_TRUE(Play(c, Distinct(n)));
+    const QString path = FilePath("HistoryPlay.txt");
+    // The gathering delay passes in the event loop.
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&] {
+            const std::optional<ListFile> f = ReadListFile(path);
+            return f && f->lines == c.historyLines();
+        },
+        10000));
+    EXPECT_LT(BytesWritten() - before, 2 * FileSize(path) + 4096);
+}
+
+// Where entries were changed or removed, or the file was changed by someone else, the file is
+// replaced whole and again holds exactly the list.
+TEST_F(TitlesControllerTest, ChangedEntriesAndAChangedFileRewriteTheFile) {
+    TitlesController c(host);
+    const auto fileEqualsList = [&] {
+        c.waitForFileWork();
+        const std::optional<ListFile> f = ReadFile("HistoryPlay.txt");
+        return f && f->lines == c.historyLines();
+    };
+    const auto appendToFile = [&](const QByteArray& bytes) {
+        QFile f(FilePath("HistoryPlay.txt"));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(bytes);
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {
+        {"entries added",
+         [&] {
+             EXPECT_TRUE(Play(c, Distinct(1)));
+             EXPECT_TRUE(Play(c, Distinct(2)));
+         }},
+        {"newest entry marked", [&] { c.onFavouriteButtonClicked(); }},
+        {"another added", [&] { EXPECT_TRUE(Play(c, Distinct(3))); }},
+        {"a line added by someone else",
+         [&] {
+             c.waitForFileWork();
+             appendToFile("stray line\r\n");
+             EXPECT_TRUE(Play(c, Distinct(4)));
+         }},
+        {"the file replaced by someone else with the same size",
+         [&] {
+             c.waitForFileWork();
+             QThread::msleep(50);  // an editor saves a moment later
+             QByteArray bytes = EncodeListFile(c.historyLines(), ListEncoding::Ansi);
+             bytes[bytes.size() - 3] = 'X';
+             QFile::remove(FilePath("HistoryPlay.txt"));
+             QFile f(FilePath("HistoryPlay.txt"));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(bytes);
+             f.close();
+             EXPECT_TRUE(Play(c, Distinct(5)));
+         }},
+        {"the file removed",
+         [&] {
+             c.waitForFileWork();
+             QFile::remove(FilePath("HistoryPlay.txt"));
+             EXPECT_TRUE(Play(c, Distinct(6)));
+         }},
+        {"cleared", [&] { c.ClearHistory(); }},
+        {"added after clearing", [&] { EXPECT_TRUE(Play(c, Distinct(7))); }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.change();
+        EXPECT_TRUE(fileEqualsList());
+    }
+    EXPECT_EQ(Titles(c.historyLines()), QStringList{Distinct(7)});
+}
+
+// The end writes what was still being gathered.
+TEST_F(TitlesControllerTest, TheEndWritesTheGatheredTitles) {
+    QStringList lines;
+    {
+        TitlesController c(host);
+        Play(c, Distinct(1));
+        c.waitForFileWork();
+        Play(c, Distinct(2));
+        Play(c, Distinct(3));
+        lines = c.historyLines();
+    }
+    EXPECT_EQ(ReadFile("HistoryPlay.txt")->lines, lines);
+    EXPECT_EQ(Titles(lines), (QStringList{Distinct(1), Distinct(2), Distinct(3)}));
 }
