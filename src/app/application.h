@@ -145,6 +145,9 @@ public:
     void openArchiveButtonMenu(const QPoint& globalPos);
     int editedButton() const { return editedButton_; }
     QString editedCaption() const { return editedCaption_; }
+    // "Загрузить набор" with the file already chosen: the set replaces the per-button files
+    // and the program restarts, or a box says why nothing changed.
+    void loadButtonSetFile(const QString& file);
 
 private:
     void wireStations();

@@ -301,8 +301,12 @@ bool Application::backUpButtonFiles(bool* filesRemoved) {
 
 void Application::loadButtonSet() {
     const QString file = askButtonSetFile(false);
-    if (file.isEmpty()) return;
-    // The chosen file is read and checked whole before the current set is touched.
+    if (!file.isEmpty()) loadButtonSetFile(file);
+}
+
+void Application::loadButtonSetFile(const QString& file) {
+    // The chosen file is read and checked whole before the current set is touched, and the
+    // new set takes the place of the current one whole or not at all.
     QString error;
     const std::optional<buttonsets::ButtonSet> set = buttonsets::readButtonSet(file, &error);
     if (!set) {
@@ -312,12 +316,20 @@ void Application::loadButtonSet() {
                             QLatin1Char(')'));
         return;
     }
-    if (!backUpButtonFiles(nullptr)) return;
-    if (!buttonsets::writeButtonSet(*set, buttonsets::buttonFolder(dataFolder()))) {
-        showStationsBox(QMessageBox::Critical, QStringLiteral(" Ошибка загрузки!"),
-                        QStringLiteral("Не удалось записать файлы кнопок в\n") +
-                            QDir::toNativeSeparators(buttonsets::buttonFolder(dataFolder())));
-        return;
+    switch (buttonsets::installButtonSet(*set, dataFolder(), Settings.BackUpCount, &error)) {
+        case buttonsets::InstallResult::Installed:
+            break;
+        case buttonsets::InstallResult::BackupFailed:
+            showStationsBox(
+                QMessageBox::Critical, QStringLiteral(" Ошибка!"),
+                QStringLiteral("Не удалось сохранить резервную копию\nнабора кнопок:\n") + error);
+            return;
+        case buttonsets::InstallResult::WriteFailed:
+            showStationsBox(QMessageBox::Critical, QStringLiteral(" Ошибка загрузки!"),
+                            QStringLiteral("Не удалось записать файлы кнопок в\n") +
+                                QDir::toNativeSeparators(buttonsets::buttonFolder(dataFolder())) +
+                                QStringLiteral("\n(") + error + QLatin1Char(')'));
+            return;
     }
     showStationsBox(
         QMessageBox::Information, QStringLiteral(" Успешная загрузка!"),

@@ -11,7 +11,8 @@
 namespace buttonsets {
 
 // Entries bigger than this are refused when a set is read (a button's file is a few
-// hundred bytes); so are archives bigger than MaxArchiveSize.
+// hundred bytes); so are archives bigger than MaxArchiveSize, and sets whose entries hold
+// more than MaxArchiveSize bytes together.
 constexpr qint64 MaxEntrySize = 64 * 1024;
 constexpr qint64 MaxArchiveSize = 4 * 1024 * 1024;
 
@@ -61,10 +62,29 @@ struct ButtonSet {
     };
     QList<Entry> entries;
 };
-// Reads and checks the whole archive; nullopt (with an error text) when it is not a
-// readable ZIP file.
+// Whether name is one of 0.ini .. 19.ini.
+bool isButtonFileName(const QString& name);
+// Reads and checks the whole archive; nullopt (with an error text) when it is not a regular
+// file (links are followed), is bigger than MaxArchiveSize, is not a readable ZIP file, or
+// holds none of 0.ini .. 19.ini. Never reads more than MaxArchiveSize + 1 bytes of the file
+// and never waits for a writer.
 std::optional<ButtonSet> readButtonSet(const QString& archive, QString* error = nullptr);
-// Writes the entries into folder; false when one could not be written.
-bool writeButtonSet(const ButtonSet& set, const QString& folder);
+
+// Puts a set read by readButtonSet in place of StationsBtn of dataFolder, whole or not at
+// all: the new folder is written beside StationsBtn (with the files of StationsBtn that are
+// not "*.ini" carried over, and the entries over them), synced, the current set is packed
+// into the main backup, and then the new folder takes StationsBtn's place. On any failure
+// StationsBtn is left as it was and nothing of the new set stays behind.
+enum class InstallResult { Installed, WriteFailed, BackupFailed };
+InstallResult installButtonSet(const ButtonSet& set, const QString& dataFolder, int backUpCount,
+                               QString* error = nullptr);
+
+// Makes the folder `fresh` the folder `target` (both in the same parent folder, neither
+// with a trailing '/'); what target held is removed. The two are exchanged in one step where
+// the file system can; otherwise target is renamed away, fresh renamed in and the old one
+// removed, and target is put back when fresh cannot take its place. On failure fresh is left
+// where it was and target is as before.
+bool replaceFolder(const QString& fresh, const QString& target, QString* error = nullptr,
+                   bool exchange = true);
 
 }  // namespace buttonsets

@@ -14,6 +14,7 @@
 #include <set>
 
 #include "test_files.h"
+#include "test_zip.h"
 
 namespace {
 
@@ -46,19 +47,8 @@ QList<ZipEntry> zipEntries(const QString& path) {
     return out;
 }
 
-// Writes a ZIP file with the given raw entry names and contents (Deflate).
 void writeZip(const QString& path, const QList<std::pair<QByteArray, QByteArray>>& entries) {
-    int err = 0;
-    zip_t* za = zip_open(path.toLocal8Bit().constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    ASSERT_NE(za, nullptr);
-    for (const auto& [name, bytes] : entries) {
-        zip_source_t* s = zip_source_buffer(za, bytes.constData(), zip_uint64_t(bytes.size()), 0);
-        ASSERT_NE(s, nullptr);
-        const zip_int64_t i = zip_file_add(za, name.constData(), s, ZIP_FL_ENC_RAW);
-        ASSERT_GE(i, 0) << name.constData();
-        zip_set_file_compression(za, zip_uint64_t(i), ZIP_CM_DEFLATE, 0);
-    }
-    ASSERT_EQ(zip_close(za), 0);
+    ASSERT_TRUE(testsupport::writeZip(path, entries)) << path.toStdString();
 }
 
 class ButtonSets : public ::testing::Test {
@@ -73,6 +63,7 @@ protected:
         ASSERT_TRUE(testsupport::writeFile(path, bytes));
     }
     QByteArray read(const QString& path) const { return testsupport::readFile(path); }
+    QString btn(int i) const { return buttonFolder(data()) + QString::number(i) + ".ini"; }
     void putButton(int i, const QByteArray& bytes) {
         put(buttonFolder(data()) + QString::number(i) + ".ini", bytes);
     }
@@ -227,9 +218,10 @@ TEST_F(ButtonSets, HostileArchivesNeverWriteOutsideTheFolderAndBrokenOnesAreRefu
     ASSERT_TRUE(b);
     ASSERT_EQ(b->entries.size(), 1);
     EXPECT_EQ(b->entries[0].name, "5.ini");
-    EXPECT_TRUE(writeButtonSet(*h, buttonFolder(data())));
-    EXPECT_TRUE(writeButtonSet(*b, buttonFolder(data())));
-    EXPECT_EQ(QDir(buttonFolder(data())).entryList(QDir::Files), (QStringList{"4.ini", "5.ini"}));
+    EXPECT_EQ(installButtonSet(*h, data(), 10), InstallResult::Installed);
+    EXPECT_EQ(QDir(buttonFolder(data())).entryList(QDir::Files), QStringList{"4.ini"});
+    EXPECT_EQ(installButtonSet(*b, data(), 10), InstallResult::Installed);
+    EXPECT_EQ(QDir(buttonFolder(data())).entryList(QDir::Files), QStringList{"5.ini"});
     EXPECT_FALSE(QFileInfo::exists("/tmp/tembrola-absolute.ini"));
     EXPECT_FALSE(QFileInfo::exists(dir.path() + "/escaped.ini"));
     EXPECT_FALSE(QFileInfo::exists(data() + "escaped.ini"));
@@ -258,6 +250,93 @@ TEST_F(ButtonSets, HostileArchivesNeverWriteOutsideTheFolderAndBrokenOnesAreRefu
         EXPECT_FALSE(error.isEmpty());
     }
     EXPECT_FALSE(readButtonSet(dir.path() + "/missing.btn"));
+}
+
+// A loaded set takes StationsBtn's place whole: the old button files go (into the main
+// backup), what else the folder held stays, and nothing is left beside it.
+TEST_F(ButtonSets, ALoadedSetReplacesTheFolderWhole) {
+    const QString file = dir.path() + "/set.btn";
+    putButton(1, "One\r\n");
+    putButton(9, "Nine\r\n");
+    ASSERT_EQ(packButtonSet(data(), file, 10), PackResult::Written);
+    const auto set = readButtonSet(file);
+    ASSERT_TRUE(set);
+    // Elsewhere: the folder that StationsBtn may be a link to.
+    const QString elsewhere = dir.path() + "/elsewhere";
+    QDir().mkpath(elsewhere);
+
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "StationsBtn is a link to a folder" : "StationsBtn is a folder");
+        QDir(buttonFolder(data())).removeRecursively();
+        QDir(backupFolder(data())).removeRecursively();
+        QDir().mkpath(backupFolder(data()));
+        const QString real = linked ? elsewhere + "/StationsBtn" : buttonFolder(data());
+        QDir().mkpath(real);
+        if (linked) {
+            ASSERT_TRUE(QFile::link(real, data() + "StationsBtn"));
+        }
+        putButton(3, "Three\r\n");
+        putButton(12, "Twelve\r\n");
+        put(buttonFolder(data()) + "notes.txt", "mine");
+        put(buttonFolder(data()) + "old/4.ini", "kept in a folder of its own");
+        ASSERT_TRUE(QFile::link("notes.txt", buttonFolder(data()) + "notes-link"));
+        QFile(buttonFolder(data()) + "notes.txt").setPermissions(QFile::ReadOwner);
+
+        QString error;
+        ASSERT_EQ(installButtonSet(*set, data(), 10, &error), InstallResult::Installed)
+            << error.toStdString();
+        QDir folder(buttonFolder(data()));
+        EXPECT_EQ(
+            folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            (QStringList{"1.ini", "9.ini", "notes-link", "notes.txt", "old"}));
+        EXPECT_EQ(read(btn(1)), "One\r\n");
+        EXPECT_EQ(read(buttonFolder(data()) + "old/4.ini"), "kept in a folder of its own");
+        EXPECT_TRUE(QFileInfo(buttonFolder(data()) + "notes-link").isSymLink());
+        EXPECT_EQ(QFileInfo(buttonFolder(data()) + "notes-link").canonicalFilePath(),
+                  QFileInfo(buttonFolder(data()) + "notes.txt").canonicalFilePath());
+        EXPECT_EQ(QFile(buttonFolder(data()) + "notes.txt").permissions() & 0x7077,
+                  QFile::ReadOwner);
+        const auto backup = readButtonSet(mainBackupPath(data()));
+        ASSERT_TRUE(backup);
+        ASSERT_EQ(backup->entries.size(), 2);
+        EXPECT_EQ(backup->entries[0].name, "3.ini");
+        EXPECT_EQ(backup->entries[1].name, "12.ini");
+        // Nothing of the way there is left beside the folder.
+        EXPECT_EQ(QDir(data()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{"StationsBtn", "StationsBtn_BackUp"}));
+        EXPECT_EQ(QFileInfo(data() + "StationsBtn").isSymLink(), linked);
+        if (linked) {
+            EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                      QStringList{"StationsBtn"});
+        }
+    }
+}
+
+// Both ways of putting a folder in place: the exchange in one step, and the two renames of a
+// file system that cannot exchange.
+TEST_F(ButtonSets, AFolderTakesTheOthersPlace) {
+    for (const bool exchange : {true, false}) {
+        SCOPED_TRACE(exchange ? "exchanged" : "renamed");
+        const QString target = dir.path() + "/target", fresh = dir.path() + "/fresh";
+        QDir(target).removeRecursively();
+        put(target + "/old.ini", "old");
+        put(fresh + "/new.ini", "new");
+        QString error;
+        ASSERT_TRUE(replaceFolder(fresh, target, &error, exchange)) << error.toStdString();
+        EXPECT_EQ(QDir(target).entryList(QDir::Files), QStringList{"new.ini"});
+        EXPECT_EQ(
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            (QStringList{"data", "target"}));
+        // A target that is not there yet is simply made.
+        QDir(target).removeRecursively();
+        put(fresh + "/new.ini", "new");
+        ASSERT_TRUE(replaceFolder(fresh, target, &error, exchange)) << error.toStdString();
+        EXPECT_EQ(read(target + "/new.ini"), "new");
+        // A fresh folder that is missing: the target stays as it was.
+        EXPECT_FALSE(replaceFolder(fresh, target, &error, exchange));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(read(target + "/new.ini"), "new");
+    }
 }
 
 TEST_F(ButtonSets, AnArchiveIsWrittenWholeOrNotAtAll) {

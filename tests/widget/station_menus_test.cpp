@@ -1,6 +1,10 @@
 // The station buttons' context menus: the start-up station, a button's own file, the
 // URLBox archive menu, and the button sets with their dialogs, boxes and backups.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -14,8 +18,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <atomic>
+#include <condition_variable>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <thread>
 
 #include "app/application.h"
 #include "app_parts.h"
@@ -23,6 +32,7 @@
 #include "stations/button_sets.h"
 #include "stations/station_archive.h"
 #include "test_files.h"
+#include "test_zip.h"
 #include "url_catcher.h"
 #include "wait.h"
 
@@ -362,18 +372,132 @@ TEST_F(StationMenus, LoadingASetReplacesTheButtonsAndKeepsThePreviousSetInTheBac
     EXPECT_EQ(backup->entries[1].name, "12.ini");
 }
 
-TEST_F(StationMenus, AnUnreadableSetChangesNothing) {
+// Waits for a load that should never block: when it has not returned after a while, the
+// FIFO it may be stuck opening or reading gets a writer that closes at once, which ends the
+// wait, and the load counts as hung.
+class HangGuard {
+public:
+    explicit HangGuard(const QString& path)
+        : path_(QFile::encodeName(path)), thread_([this] { watch(); }) {}
+    ~HangGuard() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+    bool hung() const { return hung_; }
+
+private:
+    void watch() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (cv_.wait_for(lock, std::chrono::seconds(10), [this] { return done_; })) return;
+        hung_ = true;
+        while (!done_) {
+            const int fd = ::open(path_.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) ::close(fd);
+            cv_.wait_for(lock, std::chrono::milliseconds(100), [this] { return done_; });
+        }
+    }
+    QByteArray path_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    std::atomic<bool> hung_{false};
+    std::thread thread_;
+};
+
+// Keeps the process's address space within what it uses now plus 1 GiB while it lives, so
+// a reader that never stops fails with bad_alloc instead of taking the machine's memory.
+class AddressSpaceCap {
+public:
+    AddressSpaceCap() {
+        ::getrlimit(RLIMIT_AS, &old_);
+        std::ifstream statm("/proc/self/statm");
+        unsigned long long pages = 0;
+        statm >> pages;
+        rlimit cap = old_;
+        cap.rlim_cur = rlim_t(pages * ::sysconf(_SC_PAGESIZE) + (1ull << 30));
+        if (old_.rlim_cur == RLIM_INFINITY || cap.rlim_cur < old_.rlim_cur)
+            ::setrlimit(RLIMIT_AS, &cap);
+    }
+    ~AddressSpaceCap() { ::setrlimit(RLIMIT_AS, &old_); }
+
+private:
+    rlimit old_{};
+};
+
+// Files that are no button set, or one that cannot be put in place whole: StationsBtn, the
+// backups and the rest of the data folder stay byte for byte as they were, the error box
+// says why, and the program does not restart.
+TEST_F(StationMenus, ABadSetFileChangesNothingAndRestartsNothing) {
     put(btn(3), "Three\r\n");
+    put(btn(12), "Twelve\r\n");
+    put(data() + "StationsBtn/notes.txt", "mine");
+    put(buttonsets::mainBackupPath(data()), "old main backup");
     rightClick(0);
     app->window().stationButtonMenu()->hide();
-    put(data() + "broken.btn", "PK\x03\x04 this is not a button set");
-    const auto before = tree();
-    app->Settings.TypeOpenDialog = 0;
-    run(actions().loadButtonSetAction, data() + "broken.btn");
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0].title, QStringLiteral(" Ошибка загрузки!"));
-    EXPECT_EQ(tree(), before);
-    EXPECT_EQ(app->restarts, 0);
+
+    QTemporaryDir inputs;
+    const QString in = inputs.path() + '/';
+    ASSERT_EQ(::mkfifo(QFile::encodeName(in + "fifo.btn").constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", in + "zero.btn"));
+    ASSERT_TRUE(QDir().mkpath(in + "folder.btn"));
+    put(in + "big.btn", QByteArray(buttonsets::MaxArchiveSize + 1, 'P'));
+    ASSERT_TRUE(
+        testsupport::writeZip(in + "document.btn", {{"[Content_Types].xml", "<Types/>"},
+                                                    {"_rels/.rels", "<Relationships/>"},
+                                                    {"word/document.xml", "<w:document/>"}}));
+    ASSERT_TRUE(testsupport::writeZip(
+        in + "long-name.btn",
+        {{"1.ini", "One\r\n"}, {QByteArray(300, 'n') + ".ini", "x"}, {"9.ini", "Nine\r\n"}}));
+    ASSERT_TRUE(testsupport::writeZip(in + "damaged.btn", {{"1.ini", "One\r\nTwo\r\n"}}));
+    QByteArray damaged = read(in + "damaged.btn");
+    damaged[40] = char(damaged[40] ^ 0x5A);  // inside the entry's compressed bytes
+    put(in + "damaged.btn", damaged);
+    put(in + "not-zip.btn", "PK\x03\x04 this is not a button set");
+
+    // The names in the data folder, and every file and folder of the button and backup
+    // folders (links as links) with its bytes.
+    const auto snapshot = [&] {
+        std::map<std::string, std::string> entries;
+        const auto all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        for (const QString& name : QDir(dir.path()).entryList(all))
+            if (name != "Settings.ini") entries[name.toStdString()] = "";
+        for (const char* folder : {"StationsBtn", "StationsBtn_BackUp"}) {
+            QDirIterator it(data() + folder, all, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString p = it.next();
+                const QFileInfo fi(p);
+                entries[QDir(dir.path()).relativeFilePath(p).toStdString()] =
+                    fi.isSymLink() ? "link to " + fi.symLinkTarget().toStdString()
+                    : fi.isDir()   ? "folder"
+                                   : read(p).toStdString();
+            }
+        }
+        return entries;
+    };
+
+    for (const char* file : {"fifo.btn", "zero.btn", "folder.btn", "big.btn", "document.btn",
+                             "long-name.btn", "damaged.btn", "not-zip.btn"}) {
+        SCOPED_TRACE(file);
+        boxes.clear();
+        app->restarts = 0;
+        const auto before = snapshot();
+        {
+            const AddressSpaceCap cap;
+            const HangGuard guard(in + file);
+            ModalAnswerer answerer([&](QWidget* w) { answerBox(w); });
+            app->loadButtonSetFile(in + file);
+            EXPECT_FALSE(guard.hung());
+        }
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].title, QStringLiteral(" Ошибка загрузки!"));
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_FALSE(QFileInfo::exists(data() + "fixplay.tmp"));
+        EXPECT_EQ(app->restarts, 0);
+    }
 }
 
 TEST_F(StationMenus, RestoringTheDefaultSetAsksFirstAndRestartsOnlyWhenFilesWentAway) {
@@ -412,4 +536,3 @@ TEST_F(StationMenus, RestoringTheDefaultSetAsksFirstAndRestartsOnlyWhenFilesWent
 }
 
 }  // namespace
-
