@@ -314,7 +314,9 @@ public:
     // Update server and home site (scheme and host), from the build settings; an empty
     // update server means no check.
     QString updateServer;
-    QString homeSite;
+    // The home site; without one "Домашняя страница" names no address and is greyed.
+    void setHomeSite(const QString& site);
+    const QString& homeSite() const { return homeSite_; }
     // Opens an address in the browser (tests put a recorder here).
     std::function<void(const QString& url)> openInBrowser;
     void checkForUpdate();  // one check on a worker; its result arrives later
@@ -335,6 +337,7 @@ private:
     bool passwordEdited_ = false;  // the password field was touched while the panel is open
     QString passwordPlaceholder_;  // the asterisks the panel was filled with
     std::unique_ptr<update::UpdateChecker> updateChecker_;
+    QString homeSite_;
     QString serverVersion_;      // the version file's text from the last check applied
     quint64 updateApplied_ = 0;  // the number of that check
 

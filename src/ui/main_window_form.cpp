@@ -467,9 +467,10 @@ void MainWindow::buildMainMenu() {
         addItem(menus_.aboutMenu, "openManualAction", QStringLiteral("Руководство"), QString(),
                 QKeySequence(Qt::Key_F1));
     addSeparator(menus_.aboutMenu, "manualSeparator");
-    actions_.openHomePageAction =
-        addItem(menus_.aboutMenu, "openHomePageAction", QStringLiteral("Домашняя страница"),
-                QStringLiteral("https://tembrola.example.org/summ/#wavedeck"));
+    // Its hint, the home page's address, comes with the address.
+    actions_.openHomePageAction = addItem(menus_.aboutMenu, "openHomePageAction",
+                                          QStringLiteral("Домашняя страница"), QString());
+    actions_.openHomePageAction->setEnabled(false);
     actions_.downloadUpdateAction = addItem(menus_.aboutMenu, "downloadUpdateAction",
                                             QStringLiteral("Скачать обновление"), QString());
     actions_.downloadUpdateAction->setEnabled(false);
