@@ -148,7 +148,6 @@ public:
 
 private:
     void wireStations();
-    void restoreStatusAfterHint();
     void chooseStartupStation();
     void editStationButton();
     void restoreStationButton();
@@ -167,7 +166,6 @@ private:
     int editedButton_ = 0;   // the button whose menu was opened last
     QString editedCaption_;  // its caption (the logo buttons: their stations' names)
     QString editedName_;     // its station name
-    QString menuHint_;       // the hint with the caption the status line shows, if any
 
 private:
     // Wiring (application.cpp).

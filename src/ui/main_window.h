@@ -161,6 +161,9 @@ public:
     // (hintCleared). Also for hints the window cannot see itself, such as a context menu's
     // item with the name of the button it belongs to.
     void showHint(const QString& hint);
+    // The name of the station button whose context menu is open: the hints of the menu's two
+    // items that concern the button show it in brackets, however the hint arrives.
+    void setStationMenuButtonName(const QString& name);
     // Title view and spectrum view change places (only while a station plays).
     void toggleTitleSpectrumView();
     bool isTitleViewShown() const;
@@ -266,6 +269,7 @@ private:
     bool gadgetEvent(QObject* watched, QEvent* event);  // menu and view swap by the mouse
     bool keysAreOurs() const;
     QString hintUnderPointer() const;
+    void endMenuHint(const QMenu* menu);  // the menu closes: its item's hint goes
 
     struct Areas {
         // The full view, the proxy panel over its top and the status and hint line.
@@ -316,4 +320,5 @@ private:
     } menus_;
     Actions actions_;
     Pictures pictures_;
+    QString stationMenuButtonName_;
 };
