@@ -72,9 +72,10 @@ void Application::toggleCompactView() {
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect work = screen->availableGeometry();
+    // The frame is whatever the window manager gives the window.
     const gadget::ViewChange v =
-        gadget::nextView(w->pos().y(), w->outerHeight(), work.top(), work.height());
-    w->setOuterHeight(v.outerHeight);
+        gadget::nextView(w->pos().y(), w->outerHeight(), w->height(), work.top(), work.height());
+    w->setClientHeight(v.clientHeight);
     if (v.top != w->pos().y()) w->move(w->pos().x(), v.top);
     Settings.Window = v.windowSetting;
     traceDisplay("View", v.windowSetting == 1 ? QStringLiteral("compact") : QStringLiteral("full"));

@@ -24,17 +24,19 @@ std::optional<int> clickedSliderPosition(int c, int length, int min, int max) {
     return static_cast<int>(std::clamp<long long>(min + offset, min, max));
 }
 
-ViewChange nextView(int top, int outerHeight, int workTop, int workHeight) {
+ViewChange nextView(int top, int outerHeight, int clientHeight, int workTop, int workHeight) {
     const int workBottom = workTop + workHeight;
+    const int frame = outerHeight - clientHeight;  // title bar and borders, however high
     ViewChange v;
-    if (outerHeight == FullOuterHeight) {
-        v.outerHeight = CompactOuterHeight;
-        v.top = (top + FullOuterHeight == workBottom) ? top + (FullOuterHeight - CompactOuterHeight)
-                                                      : top;
+    if (clientHeight == FullClientHeight) {
+        v.clientHeight = CompactClientHeight;
+        v.top = (top + outerHeight == workBottom) ? top + (FullClientHeight - CompactClientHeight)
+                                                  : top;
         v.windowSetting = 1;
     } else {
-        v.outerHeight = FullOuterHeight;
-        v.top = (top + FullOuterHeight > workBottom) ? workBottom - FullOuterHeight : top;
+        const int fullOuter = FullClientHeight + frame;
+        v.clientHeight = FullClientHeight;
+        v.top = (top + fullOuter > workBottom) ? workBottom - fullOuter : top;
         v.windowSetting = 0;
     }
     return v;

@@ -20,19 +20,24 @@ std::optional<int> clickedSliderPosition(int c, int length, int min, int max);
 
 // ---- Views --------------------------------------------------------------------------------
 
+// The two views by the window's outer height in the layout (its frame 41 pixels high)
+// and by the client height that the window really has inside whatever frame it gets.
 constexpr int FullOuterHeight = 308;
 constexpr int CompactOuterHeight = 138;
+constexpr int FullClientHeight = 267;
+constexpr int CompactClientHeight = 97;
 
 struct ViewChange {
     int top = 0;
-    int outerHeight = FullOuterHeight;
+    int clientHeight = FullClientHeight;
     int windowSetting = 0;  // 0 full, 1 compact
 };
-// The other view for a window whose outer frame starts at `top` and is outerHeight high,
-// on a screen whose work area spans workTop .. workTop + workHeight. A full window whose
-// bottom lies on the work area's bottom keeps it there; a compact window that would reach
-// below the work area when full moves up to end on its bottom.
-ViewChange nextView(int top, int outerHeight, int workTop, int workHeight);
+// The other view for a window whose outer frame starts at `top` and is outerHeight high
+// around a client area clientHeight high (the full view's client height: full; any other:
+// compact), on a screen whose work area spans workTop .. workTop + workHeight. A full
+// window whose bottom lies on the work area's bottom keeps it there; a compact window that
+// would reach below the work area when full moves up to end on its bottom.
+ViewChange nextView(int top, int outerHeight, int clientHeight, int workTop, int workHeight);
 
 // ---- The pointer -------------------------------------------------------------------------
 

@@ -138,8 +138,9 @@ public:
 
     // ---- The window -------------------------------------------------------------------
     void bringToFrontUnfocused();  // forward with no control focused
-    void setOuterHeight(int height);
-    int outerHeight() const;  // client height plus the layout's 41 pixels of frame
+    // The view: the full or the compact client height.
+    void setClientHeight(int height);
+    int outerHeight() const;  // with the frame the window really has
     void moveToScreenCentre();
 
     // ---- Sleep timer (main_window_sleep_timer.cpp) ---------------------------------------

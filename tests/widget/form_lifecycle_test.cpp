@@ -115,7 +115,7 @@ TEST_F(FormLifecycle, FirstStartWritesThirtyLinesAndCentresTheWindow) {
         EXPECT_EQ(settingsFile().count("\r\n"), 30);
         EXPECT_GE(form.window().pos().x(),
                   0);  // no longer at the design position outside the screen
-        EXPECT_EQ(form.window().outerHeight(), 308);
+        EXPECT_EQ(form.window().height(), 267);  // the full view
     }
     EXPECT_EQ(settingsFile().count("\r\n"), 30);  // written again on destruction
 }
