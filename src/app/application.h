@@ -231,7 +231,7 @@ public:
     // timer), not by the program.
     bool sliderByUser() const;
     gadget::ApplicationInputFilter* inputFilter() const { return inputFilter_.get(); }
-    void onKeyPressed(int key, Qt::KeyboardModifiers modifiers);
+    void onKeyPressed(int key, Qt::KeyboardModifiers modifiers, quint32 keyboardCode);
     void onKeyReleased(int key, Qt::KeyboardModifiers modifiers);
     void reloadSettingsFile();    // Ctrl+U: Settings.ini read again and applied
     void openSettingsInEditor();  // Ctrl+O

@@ -116,7 +116,7 @@ void Application::onTrayPressed(Qt::MouseButton button) {
 
 // ---- Keys ------------------------------------------------------------------------------------
 
-void Application::onKeyPressed(int key, Qt::KeyboardModifiers modifiers) {
+void Application::onKeyPressed(int key, Qt::KeyboardModifiers modifiers, quint32 keyboardCode) {
     using gadget::KeyCommand;
     const MainWindow::Actions& a = window_->actions();
     switch (gadget::keyPressCommand(key, modifiers)) {
@@ -151,7 +151,7 @@ void Application::onKeyPressed(int key, Qt::KeyboardModifiers modifiers) {
     }
     // The station keys: Ctrl+Alt+digit reaches only the buttons 10 to 19, Ctrl+digit the
     // buttons 0 to 9; the button is clicked as the mouse would.
-    const int station = gadget::stationForKey(key, modifiers);
+    const int station = gadget::stationForKey(key, modifiers, keyboardCode);
     if (station >= 0) {
         traceDisplay("StationKey", QString::number(station));
         window_->clickStationButton(station);

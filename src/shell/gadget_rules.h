@@ -102,8 +102,12 @@ enum class KeyCommand {
 };
 
 // The station button a key press plays, or -1: Ctrl+Alt+1 … Ctrl+Alt+9, Ctrl+Alt+0 are
-// buttons 10 … 19, and only those; Ctrl+1 … Ctrl+9, Ctrl+0 are buttons 0 … 9.
-int stationForKey(int key, Qt::KeyboardModifiers modifiers);
+// buttons 10 … 19, and only those; Ctrl+1 … Ctrl+9, Ctrl+0 are buttons 0 … 9. Other
+// modifiers are not looked at: the digit keys are those of the main row, known by their
+// keyboard code (X11 and Wayland give the X keyboard code, 10 … 19 for 1 … 9, 0), since
+// the key's character follows Shift and the layout (Ctrl+Shift+1 gives "!"); without a
+// keyboard code, by the character.
+int stationForKey(int key, Qt::KeyboardModifiers modifiers, quint32 keyboardCode = 0);
 // The command of a key press (the station keys aside).
 KeyCommand keyPressCommand(int key, Qt::KeyboardModifiers modifiers);
 // The command of a key release.

@@ -209,8 +209,9 @@ signals:
     void titleMenuRequested(MainWindow::TitleArea area, const QPoint& globalPos);
     void favouriteClicked();
     void closeRequested();
-    // Keys pressed and released while the window is active and no proxy field has the focus.
-    void keyPressed(int key, Qt::KeyboardModifiers modifiers);
+    // Keys pressed and released while the window is active and no proxy field has the focus;
+    // a press with the key's keyboard code (0 where the platform gives none).
+    void keyPressed(int key, Qt::KeyboardModifiers modifiers, quint32 keyboardCode);
     void keyReleased(int key, Qt::KeyboardModifiers modifiers);
     void hintCleared();  // no hint: the status line is to come back
     // The sleep-timer slider moved; byUser while the user holds it or turns the wheel over it.

@@ -223,7 +223,7 @@ void MainWindow::keyPressEvent(QKeyEvent* e) {
     }
     // Unhandled keys make no sound: every key ends here.
     e->accept();
-    emit keyPressed(e->key(), e->modifiers());
+    emit keyPressed(e->key(), e->modifiers(), e->nativeScanCode());
 }
 
 void MainWindow::keyReleaseEvent(QKeyEvent* e) {
