@@ -246,6 +246,7 @@ private:
     void buildSleepTimerArea();
     void buildTitleView();
     void buildSpectrumView();
+    void fitSleepTimeLines();  // the sleep-timer lines end before the play-time line's "["
     void buildVolumeArea();
     void buildStatusLine();
     void buildProxyPanel();
