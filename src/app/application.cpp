@@ -7,6 +7,7 @@
 #include "app/titles_host_adapter.h"
 #include "playback/display_trace.h"
 #include "playback/status_text.h"
+#include "shell/gadget_rules.h"
 #include "shell/input_filter.h"
 #include "shell/mpris.h"
 #include "spectrum/spectrum_analyser.h"
@@ -231,7 +232,8 @@ void Application::moveToScreenCentre() {
 }
 
 void Application::setOuterHeight(int height) {
-    window_->setOuterHeight(height);
+    window_->setClientHeight(height == gadget::FullOuterHeight ? gadget::FullClientHeight
+                                                               : gadget::CompactClientHeight);
 }
 
 void Application::setRadioVolumeSlider(int position) {

@@ -151,7 +151,6 @@ public:
 
 private:
     void wireStations();
-    void restoreStatusAfterHint();
     void chooseStartupStation();
     void editStationButton();
     void restoreStationButton();
@@ -170,7 +169,6 @@ private:
     int editedButton_ = 0;   // the button whose menu was opened last
     QString editedCaption_;  // its caption (the logo buttons: their stations' names)
     QString editedName_;     // its station name
-    QString menuHint_;       // the hint with the caption the status line shows, if any
 
 private:
     // Wiring (application.cpp).
@@ -236,7 +234,7 @@ public:
     // timer), not by the program.
     bool sliderByUser() const;
     gadget::ApplicationInputFilter* inputFilter() const { return inputFilter_.get(); }
-    void onKeyPressed(int key, Qt::KeyboardModifiers modifiers);
+    void onKeyPressed(int key, Qt::KeyboardModifiers modifiers, quint32 keyboardCode);
     void onKeyReleased(int key, Qt::KeyboardModifiers modifiers);
     void reloadSettingsFile();    // Ctrl+U: Settings.ini read again and applied
     void openSettingsInEditor();  // Ctrl+O
@@ -317,7 +315,9 @@ public:
     // Update server and home site (scheme and host), from the build settings; an empty
     // update server means no check.
     QString updateServer;
-    QString homeSite;
+    // The home site; without one "Домашняя страница" names no address and is greyed.
+    void setHomeSite(const QString& site);
+    const QString& homeSite() const { return homeSite_; }
     // Opens an address in the browser (tests put a recorder here).
     std::function<void(const QString& url)> openInBrowser;
     void checkForUpdate();  // one check on a worker; its result arrives later
@@ -338,6 +338,7 @@ private:
     bool passwordEdited_ = false;  // the password field was touched while the panel is open
     QString passwordPlaceholder_;  // the asterisks the panel was filled with
     std::unique_ptr<update::UpdateChecker> updateChecker_;
+    QString homeSite_;
     QString serverVersion_;      // the version file's text from the last check applied
     quint64 updateApplied_ = 0;  // the number of that check
 

@@ -1,11 +1,13 @@
 // Start with the desktop session: the items of the "Автозагрузка" menu, the autostart entry
 // and the click of the autostart item.
 #include <QCoreApplication>
+#include <QDir>
 #include <QMessageBox>
 
 #include "app/application.h"
 #include "platform/autostart.h"
 #include "playback/click_sound.h"
+#include "playback/display_trace.h"
 
 namespace {
 QString executable() {
@@ -50,8 +52,8 @@ void Application::toggleAutostart() {
         unregisterAutostart();
         showAutostartCommand(false);
     } else {
+        if (!registerAutostart()) return;  // still off: the item and the file stay as they were
         Settings.AutoRun = 1;
-        if (!registerAutostart()) return;  // the item and the file stay as they were
         showAutostartCommand(true);
     }
     writeSettings();
@@ -79,9 +81,13 @@ bool Application::registerAutostart() {
     if (platform::registerAutostart(title, executable(), ProductName, QStringLiteral("tembrola"),
                                     &error))
         return true;
-    QMessageBox::critical(window_.get(), ProductName,
-                          QStringLiteral("Не удалось записать файл автозагрузки ") +
-                              platform::autostartEntryPath(title) + QStringLiteral("\n") + error);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral(" Ошибка автозагрузки!"),
+                    QStringLiteral("Не удалось включить автозагрузку радио:\n") +
+                        QDir::toNativeSeparators(platform::autostartEntryPath(title)) +
+                        QStringLiteral("\n(") + error + QLatin1Char(')'),
+                    QMessageBox::Ok, window_.get());
+    traceDisplay("Box", box.windowTitle());
+    box.exec();
     return false;
 }
 

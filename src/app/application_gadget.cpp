@@ -72,9 +72,10 @@ void Application::toggleCompactView() {
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect work = screen->availableGeometry();
+    // The frame is whatever the window manager gives the window.
     const gadget::ViewChange v =
-        gadget::nextView(w->pos().y(), w->outerHeight(), work.top(), work.height());
-    w->setOuterHeight(v.outerHeight);
+        gadget::nextView(w->pos().y(), w->outerHeight(), w->height(), work.top(), work.height());
+    w->setClientHeight(v.clientHeight);
     if (v.top != w->pos().y()) w->move(w->pos().x(), v.top);
     Settings.Window = v.windowSetting;
     traceDisplay("View", v.windowSetting == 1 ? QStringLiteral("compact") : QStringLiteral("full"));
@@ -115,7 +116,7 @@ void Application::onTrayPressed(Qt::MouseButton button) {
 
 // ---- Keys ------------------------------------------------------------------------------------
 
-void Application::onKeyPressed(int key, Qt::KeyboardModifiers modifiers) {
+void Application::onKeyPressed(int key, Qt::KeyboardModifiers modifiers, quint32 keyboardCode) {
     using gadget::KeyCommand;
     const MainWindow::Actions& a = window_->actions();
     switch (gadget::keyPressCommand(key, modifiers)) {
@@ -150,7 +151,7 @@ void Application::onKeyPressed(int key, Qt::KeyboardModifiers modifiers) {
     }
     // The station keys: Ctrl+Alt+digit reaches only the buttons 10 to 19, Ctrl+digit the
     // buttons 0 to 9; the button is clicked as the mouse would.
-    const int station = gadget::stationForKey(key, modifiers);
+    const int station = gadget::stationForKey(key, modifiers, keyboardCode);
     if (station >= 0) {
         traceDisplay("StationKey", QString::number(station));
         window_->clickStationButton(station);

@@ -76,25 +76,6 @@ void Application::wireStations() {
     connect(a.restoreDefaultButtonSetAction, &QAction::triggered, this,
             &Application::restoreDefaultButtonSet);
     connect(a.editArchiveAction, &QAction::triggered, this, &Application::editArchive);
-
-    // Two of the menu's hints name the button the menu belongs to.
-    QMenu* menu = w->stationButtonMenu();
-    connect(menu, &QMenu::hovered, this, [this, a](QAction* item) {
-        if (item != a.chooseStartupStationAction && item != a.editStationButtonAction) {
-            restoreStatusAfterHint();
-            return;
-        }
-        menuHint_ = hints::hintOf(item) + QStringLiteral(" [") + editedCaption_ + QLatin1Char(']');
-        window_->showHint(menuHint_);  // shown with the hint line's leading blank
-    });
-    connect(menu, &QMenu::aboutToHide, this, &Application::restoreStatusAfterHint);
-}
-
-void Application::restoreStatusAfterHint() {
-    if (menuHint_.isEmpty()) return;
-    if (window_->statusLineText() == QLatin1Char(' ') + menuHint_)
-        window_->showStatusLine(player_.statusLine());
-    menuHint_.clear();
 }
 
 // ---- The station buttons' menu -------------------------------------------------------------
@@ -106,6 +87,7 @@ void Application::openStationButtonMenu(int index, const QPoint& globalPos) {
     if (index == 14) editedCaption_ = QStringLiteral("Душевное радио");
     if (index == 16) editedCaption_ = QStringLiteral("АвтоРадио");
     editedName_ = stations_.row(index).name;
+    window_->setStationMenuButtonName(editedCaption_);
     QDir().mkpath(buttonsets::buttonFolder(dataFolder()));
     QDir().mkpath(buttonsets::backupFolder(dataFolder()));
     const MainWindow::Actions& a = window_->actions();

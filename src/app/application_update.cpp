@@ -17,7 +17,6 @@
 
 void Application::wireUpdate() {
     updateServer = QStringLiteral(TEMBROLA_UPDATE_SERVER);
-    homeSite = QStringLiteral(TEMBROLA_HOME_SITE);
     openInBrowser = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
     updateChecker_ = std::make_unique<update::UpdateChecker>();
     connect(updateChecker_.get(), &update::UpdateChecker::finished, this,
@@ -28,8 +27,14 @@ void Application::wireUpdate() {
     connect(a.openManualAction, &QAction::triggered, this, &Application::openManual);
     connect(a.openHomePageAction, &QAction::triggered, this, &Application::openHomePage);
     connect(a.downloadUpdateAction, &QAction::triggered, this, &Application::downloadUpdate);
-    if (!homeSite.isEmpty())
-        hints::setHint(a.openHomePageAction, homeSite + update::kProgramPagePath);
+    setHomeSite(QStringLiteral(TEMBROLA_HOME_SITE));
+}
+
+void Application::setHomeSite(const QString& site) {
+    homeSite_ = site;
+    QAction* item = window_->actions().openHomePageAction;
+    hints::setHint(item, site.isEmpty() ? QString() : site + update::kProgramPagePath);
+    item->setEnabled(!site.isEmpty());
 }
 
 void Application::checkForUpdate() {
@@ -74,7 +79,7 @@ void Application::openManual() {
 }
 
 void Application::openHomePage() {
-    if (!homeSite.isEmpty()) openInBrowser(homeSite + update::kProgramPagePath);
+    if (!homeSite_.isEmpty()) openInBrowser(homeSite_ + update::kProgramPagePath);
 }
 
 void Application::downloadUpdate() {

@@ -138,9 +138,10 @@ void Player::resetEncodings() {
 }
 
 bool Player::switchEncoding(bool station) {
-    link_->EncodingReconnect = 1;
     bool& switched = station ? stationSwitched_ : titleSwitched_;
+    // A refused switch reconnects nothing, so it holds back no lost-signal restart either.
     if (switched) return false;
+    link_->EncodingReconnect = 1;
     bool& ansi = station ? stationAnsi_ : titleAnsi_;
     ansi = !ansi;
     (station ? stationEncodingName_ : titleEncodingName_) = encodingName(ansi);

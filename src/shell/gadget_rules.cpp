@@ -24,17 +24,19 @@ std::optional<int> clickedSliderPosition(int c, int length, int min, int max) {
     return static_cast<int>(std::clamp<long long>(min + offset, min, max));
 }
 
-ViewChange nextView(int top, int outerHeight, int workTop, int workHeight) {
+ViewChange nextView(int top, int outerHeight, int clientHeight, int workTop, int workHeight) {
     const int workBottom = workTop + workHeight;
+    const int frame = outerHeight - clientHeight;  // title bar and borders, however high
     ViewChange v;
-    if (outerHeight == FullOuterHeight) {
-        v.outerHeight = CompactOuterHeight;
-        v.top = (top + FullOuterHeight == workBottom) ? top + (FullOuterHeight - CompactOuterHeight)
-                                                      : top;
+    if (clientHeight == FullClientHeight) {
+        v.clientHeight = CompactClientHeight;
+        v.top = (top + outerHeight == workBottom) ? top + (FullClientHeight - CompactClientHeight)
+                                                  : top;
         v.windowSetting = 1;
     } else {
-        v.outerHeight = FullOuterHeight;
-        v.top = (top + FullOuterHeight > workBottom) ? workBottom - FullOuterHeight : top;
+        const int fullOuter = FullClientHeight + frame;
+        v.clientHeight = FullClientHeight;
+        v.top = (top + fullOuter > workBottom) ? workBottom - fullOuter : top;
         v.windowSetting = 0;
     }
     return v;
@@ -87,12 +89,18 @@ int digitPlace(int key) {
     if (key == Qt::Key_0) return 9;
     return -1;
 }
+// The main row's keys 1 … 9, 0 by their X keyboard codes, as their place 0 … 9, or -1.
+int digitRowPlace(quint32 keyboardCode) {
+    constexpr quint32 kFirst = 10, kLast = 19;
+    return keyboardCode >= kFirst && keyboardCode <= kLast ? int(keyboardCode - kFirst) : -1;
+}
 }  // namespace
 
-int stationForKey(int key, Qt::KeyboardModifiers m) {
+int stationForKey(int key, Qt::KeyboardModifiers m, quint32 keyboardCode) {
     // The keypad's digits are not station keys.
     if (has(m, Qt::KeypadModifier)) return -1;
-    const int place = digitPlace(key);
+    int place = digitRowPlace(keyboardCode);
+    if (place < 0) place = digitPlace(key);
     if (place < 0 || !has(m, Qt::ControlModifier)) return -1;
     return has(m, Qt::AltModifier) ? 10 + place : place;
 }

@@ -20,19 +20,24 @@ std::optional<int> clickedSliderPosition(int c, int length, int min, int max);
 
 // ---- Views --------------------------------------------------------------------------------
 
+// The two views by the window's outer height in the layout (its frame 41 pixels high)
+// and by the client height that the window really has inside whatever frame it gets.
 constexpr int FullOuterHeight = 308;
 constexpr int CompactOuterHeight = 138;
+constexpr int FullClientHeight = 267;
+constexpr int CompactClientHeight = 97;
 
 struct ViewChange {
     int top = 0;
-    int outerHeight = FullOuterHeight;
+    int clientHeight = FullClientHeight;
     int windowSetting = 0;  // 0 full, 1 compact
 };
-// The other view for a window whose outer frame starts at `top` and is outerHeight high,
-// on a screen whose work area spans workTop .. workTop + workHeight. A full window whose
-// bottom lies on the work area's bottom keeps it there; a compact window that would reach
-// below the work area when full moves up to end on its bottom.
-ViewChange nextView(int top, int outerHeight, int workTop, int workHeight);
+// The other view for a window whose outer frame starts at `top` and is outerHeight high
+// around a client area clientHeight high (the full view's client height: full; any other:
+// compact), on a screen whose work area spans workTop .. workTop + workHeight. A full
+// window whose bottom lies on the work area's bottom keeps it there; a compact window that
+// would reach below the work area when full moves up to end on its bottom.
+ViewChange nextView(int top, int outerHeight, int clientHeight, int workTop, int workHeight);
 
 // ---- The pointer -------------------------------------------------------------------------
 
@@ -97,8 +102,12 @@ enum class KeyCommand {
 };
 
 // The station button a key press plays, or -1: Ctrl+Alt+1 … Ctrl+Alt+9, Ctrl+Alt+0 are
-// buttons 10 … 19, and only those; Ctrl+1 … Ctrl+9, Ctrl+0 are buttons 0 … 9.
-int stationForKey(int key, Qt::KeyboardModifiers modifiers);
+// buttons 10 … 19, and only those; Ctrl+1 … Ctrl+9, Ctrl+0 are buttons 0 … 9. Other
+// modifiers are not looked at: the digit keys are those of the main row, known by their
+// keyboard code (X11 and Wayland give the X keyboard code, 10 … 19 for 1 … 9, 0), since
+// the key's character follows Shift and the layout (Ctrl+Shift+1 gives "!"); without a
+// keyboard code, by the character.
+int stationForKey(int key, Qt::KeyboardModifiers modifiers, quint32 keyboardCode = 0);
 // The command of a key press (the station keys aside).
 KeyCommand keyPressCommand(int key, Qt::KeyboardModifiers modifiers);
 // The command of a key release.

@@ -27,9 +27,6 @@
 using display::ActiveColour;
 
 namespace {
-// Title bar and borders of the layout's window: outer height 308 for a client area of 267.
-constexpr int kFrameHeight = 41;
-
 bool isLogoButton(int i) {
     return i == 14 || i == 16;
 }
@@ -392,14 +389,14 @@ void MainWindow::bringToFrontUnfocused() {
     setFocus(Qt::OtherFocusReason);  // the window itself, so the keys reach its handlers
 }
 
-void MainWindow::setOuterHeight(int height) {
-    const int client = qMax(1, height - kFrameHeight);
+void MainWindow::setClientHeight(int height) {
+    const int client = qMax(1, height);
     setFixedSize(294, client);
     areas_.mainPanel->resize(294, qMax(client, 267));
 }
 
 int MainWindow::outerHeight() const {
-    return height() + kFrameHeight;
+    return frameGeometry().height();
 }
 
 void MainWindow::moveToScreenCentre() {

@@ -138,8 +138,9 @@ public:
 
     // ---- The window -------------------------------------------------------------------
     void bringToFrontUnfocused();  // forward with no control focused
-    void setOuterHeight(int height);
-    int outerHeight() const;  // client height plus the layout's 41 pixels of frame
+    // The view: the full or the compact client height.
+    void setClientHeight(int height);
+    int outerHeight() const;  // with the frame the window really has
     void moveToScreenCentre();
 
     // ---- Sleep timer (main_window_sleep_timer.cpp) ---------------------------------------
@@ -161,6 +162,9 @@ public:
     // (hintCleared). Also for hints the window cannot see itself, such as a context menu's
     // item with the name of the button it belongs to.
     void showHint(const QString& hint);
+    // The name of the station button whose context menu is open: the hints of the menu's two
+    // items that concern the button show it in brackets, however the hint arrives.
+    void setStationMenuButtonName(const QString& name);
     // Title view and spectrum view change places (only while a station plays).
     void toggleTitleSpectrumView();
     bool isTitleViewShown() const;
@@ -205,8 +209,9 @@ signals:
     void titleMenuRequested(MainWindow::TitleArea area, const QPoint& globalPos);
     void favouriteClicked();
     void closeRequested();
-    // Keys pressed and released while the window is active and no proxy field has the focus.
-    void keyPressed(int key, Qt::KeyboardModifiers modifiers);
+    // Keys pressed and released while the window is active and no proxy field has the focus;
+    // a press with the key's keyboard code (0 where the platform gives none).
+    void keyPressed(int key, Qt::KeyboardModifiers modifiers, quint32 keyboardCode);
     void keyReleased(int key, Qt::KeyboardModifiers modifiers);
     void hintCleared();  // no hint: the status line is to come back
     // The sleep-timer slider moved; byUser while the user holds it or turns the wheel over it.
@@ -241,6 +246,7 @@ private:
     void buildSleepTimerArea();
     void buildTitleView();
     void buildSpectrumView();
+    void fitSleepTimeLines();  // the sleep-timer lines end before the play-time line's "["
     void buildVolumeArea();
     void buildStatusLine();
     void buildProxyPanel();
@@ -266,6 +272,7 @@ private:
     bool gadgetEvent(QObject* watched, QEvent* event);  // menu and view swap by the mouse
     bool keysAreOurs() const;
     QString hintUnderPointer() const;
+    void endMenuHint(const QMenu* menu);  // the menu closes: its item's hint goes
 
     struct Areas {
         // The full view, the proxy panel over its top and the status and hint line.
@@ -316,4 +323,5 @@ private:
     } menus_;
     Actions actions_;
     Pictures pictures_;
+    QString stationMenuButtonName_;
 };

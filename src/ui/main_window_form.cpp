@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFont>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QToolButton>
 
 #include "shell/click_to_position_slider.h"
@@ -210,6 +212,56 @@ void MainWindow::buildSpectrumView() {
                                               0, QStringLiteral("Sleep Timer 0:00:00"));
     setHint(titles_.spectrumViewSleepTime,
             QStringLiteral("Индикация оставшегося времени таймера сна"));
+    fitSleepTimeLines();
+}
+
+// The sleep-timer line stands at the start of the play-time caption, whose "[" follows 36
+// blanks: where that is depends on the face the system gives. The line keeps its place and
+// ends before the "[": it reaches up to it, and where the face is too wide for that room
+// its letters stand a little closer together. Both views' lines look the same.
+void MainWindow::fitSleepTimeLines() {
+    constexpr int kGap = 2;  // pixels between the line's last digit and the "["
+    QGroupBox* box = areas_.spectrumViewGroup;
+    const QString caption = display::PlayTimePrefix + display::PlayTimeZero + QStringLiteral("  ");
+    QStyleOptionGroupBox o;
+    o.initFrom(box);
+    o.text = caption;
+    o.textAlignment = box->alignment();
+    o.lineWidth = 1;
+    o.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect title =
+        box->style()->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxLabel, box);
+    const QFontMetrics boxMetrics(box->font());
+    const int open = display::PlayTimePrefix.indexOf(QLatin1Char('['));
+    const int bracketLeft = title.left() + boxMetrics.horizontalAdvance(caption.left(open)) +
+                            boxMetrics.tightBoundingRect(QStringLiteral("[")).left();
+
+    QLabel* const lines[] = {titles_.titleViewSleepTime, titles_.spectrumViewSleepTime};
+    QFont font = lines[0]->font();
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    // The widest text the timer shows: every digit the face's widest.
+    QChar widestDigit = QLatin1Char('0');
+    for (char d = '1'; d <= '9'; ++d)
+        if (QFontMetrics(font).horizontalAdvance(QLatin1Char(d)) >
+            QFontMetrics(font).horizontalAdvance(widestDigit))
+            widestDigit = QLatin1Char(d);
+    const QString widest = QStringLiteral("Sleep Timer %1:%1%1:%1%1").arg(widestDigit);
+    const QMargins margins = lines[0]->contentsMargins();
+    const int room = bracketLeft - kGap - lines[0]->x() - margins.left();
+    const int natural = QFontMetrics(font).horizontalAdvance(widest);
+    if (natural > room) {
+        qreal spacing = qreal(room - natural) / widest.size();
+        font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+        // Rounded advances may leave a pixel over.
+        while (QFontMetrics(font).horizontalAdvance(widest) > room && spacing > -1.5) {
+            spacing -= 0.05;
+            font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+        }
+    }
+    for (QLabel* l : lines) {
+        if (natural > room) l->setFont(font);
+        l->resize(room + margins.left() + margins.right(), l->height());
+    }
 }
 
 // Volume: mute button, radio and computer sliders, their numbers and shadows.
@@ -467,9 +519,10 @@ void MainWindow::buildMainMenu() {
         addItem(menus_.aboutMenu, "openManualAction", QStringLiteral("Руководство"), QString(),
                 QKeySequence(Qt::Key_F1));
     addSeparator(menus_.aboutMenu, "manualSeparator");
-    actions_.openHomePageAction =
-        addItem(menus_.aboutMenu, "openHomePageAction", QStringLiteral("Домашняя страница"),
-                QStringLiteral("https://tembrola.example.org/summ/#wavedeck"));
+    // Its hint, the home page's address, comes with the address.
+    actions_.openHomePageAction = addItem(menus_.aboutMenu, "openHomePageAction",
+                                          QStringLiteral("Домашняя страница"), QString());
+    actions_.openHomePageAction->setEnabled(false);
     actions_.downloadUpdateAction = addItem(menus_.aboutMenu, "downloadUpdateAction",
                                             QStringLiteral("Скачать обновление"), QString());
     actions_.downloadUpdateAction->setEnabled(false);

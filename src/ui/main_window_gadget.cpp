@@ -16,6 +16,7 @@
 #include <QWindow>
 
 #include "shell/click_to_position_slider.h"
+#include "ui/hints.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -41,6 +42,9 @@ void MainWindow::watchGadgetControls() {
     for (ClickToPositionSlider* sl : {volume_.radioVolumeSlider, volume_.systemVolumeSlider,
                                       sleepTimer_.sleepTimerSlider, stations_.bufferSlider})
         connect(sl, &ClickToPositionSlider::endPressed, this, &MainWindow::bringToFrontUnfocused);
+    // A menu opened from a button tells no one when the pointer leaves its items.
+    for (QMenu* m : {menus_.stationButtonMenu, menus_.archiveButtonMenu, menus_.proxySummaryMenu})
+        connect(m, &QMenu::aboutToHide, this, [this, m] { endMenuHint(m); });
 }
 
 bool MainWindow::gadgetEvent(QObject* watched, QEvent* event) {
@@ -153,6 +157,10 @@ void MainWindow::showHint(const QString& hint) {
         emit hintCleared();
         return;
     }
+    QString text = QLatin1Char(' ') + hint;
+    if (hint == hints::hintOf(actions_.editStationButtonAction) ||
+        hint == hints::hintOf(actions_.chooseStartupStationAction))
+        text += QStringLiteral(" [") + stationMenuButtonName_ + QLatin1Char(']');
     QFont plain(QStringLiteral("MS Sans Serif"));
     if (memo.pointSizeF() > 0)
         plain.setPointSizeF(memo.pointSizeF());
@@ -160,7 +168,22 @@ void MainWindow::showHint(const QString& hint) {
         plain.setPixelSize(memo.pixelSize());
     l->setFont(plain);
     l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    l->setText(QLatin1Char(' ') + hint);
+    l->setText(text);
+}
+
+void MainWindow::setStationMenuButtonName(const QString& name) {
+    stationMenuButtonName_ = name;
+}
+
+void MainWindow::endMenuHint(const QMenu* menu) {
+    const QString shown = areas_.statusLineText->text();
+    for (const QAction* a : menu->actions()) {
+        const QString hint = hints::hintOf(a);
+        if (!hint.isEmpty() && shown.startsWith(QLatin1Char(' ') + hint)) {
+            showHint(QString());
+            return;
+        }
+    }
 }
 
 // The hint of what the pointer is over: the first control with a hint from it up to the
@@ -200,7 +223,7 @@ void MainWindow::keyPressEvent(QKeyEvent* e) {
     }
     // Unhandled keys make no sound: every key ends here.
     e->accept();
-    emit keyPressed(e->key(), e->modifiers());
+    emit keyPressed(e->key(), e->modifiers(), e->nativeScanCode());
 }
 
 void MainWindow::keyReleaseEvent(QKeyEvent* e) {

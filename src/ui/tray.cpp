@@ -1,8 +1,10 @@
 #include "ui/tray.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStyleHints>
 #include <QWidget>
 
 #include "core/named_timer.h"
@@ -48,6 +50,11 @@ bool Tray::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
+bool Tray::withinDoubleClick(const QElapsedTimer& since) {
+    return since.isValid() &&
+           since.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval();
+}
+
 // A notifier service tells activations, not presses: an activation is a left press and
 // click, the secondary one a middle press, the menu request a right press.
 void Tray::onActivated(QSystemTrayIcon::ActivationReason reason) {
@@ -55,6 +62,13 @@ void Tray::onActivated(QSystemTrayIcon::ActivationReason reason) {
         if (isEmbeddedIcon(w)) return;  // the presses came through the filter
     switch (reason) {
         case QSystemTrayIcon::Trigger:
+            if (withinDoubleClick(lastActivation_)) {
+                lastActivation_.invalidate();
+                lastDoubleClick_.start();
+                emit doubleClicked();
+                break;
+            }
+            lastActivation_.start();
             emit pressed(Qt::LeftButton);
             emit clicked();
             break;
@@ -65,6 +79,11 @@ void Tray::onActivated(QSystemTrayIcon::ActivationReason reason) {
             emit pressed(Qt::RightButton);
             break;
         case QSystemTrayIcon::DoubleClick:
+            lastActivation_.invalidate();
+            if (withinDoubleClick(lastDoubleClick_)) {
+                lastDoubleClick_.invalidate();  // already answered
+                break;
+            }
             emit doubleClicked();
             break;
         default:

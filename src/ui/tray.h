@@ -1,6 +1,7 @@
 #pragma once
 // The tray icon: always there, with the main menu; it animates while a station plays and
 // its tool tip names the station or the title.
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QList>
 #include <QObject>
@@ -25,7 +26,9 @@ signals:
     void activated(QSystemTrayIcon::ActivationReason reason);
     // The icon's buttons: a button pressed on it (the right one before its menu opens), a
     // left click, a left double click. Where the desktop's tray embeds the icon the presses
-    // come as they happen; through a desktop's notifier service, as it reports them.
+    // come as they happen; through a desktop's notifier service, as it reports them: such a
+    // service tells single activations only, and two of them within the double-click
+    // interval are the double click.
     void pressed(Qt::MouseButton button);
     void clicked();
     void doubleClicked();
@@ -36,10 +39,14 @@ protected:
 private:
     void onActivated(QSystemTrayIcon::ActivationReason reason);
     static bool isEmbeddedIcon(const QObject* o);
+    static bool withinDoubleClick(const QElapsedTimer& since);
 
     QList<QIcon> frames_;
     QIcon idle_;
     QSystemTrayIcon* icon_;
     QTimer animation_;  // 125 ms per frame while playing
     int frame_ = 0;
+    // The last single activation, and the last double click made of two: a service that
+    // reports the double click as well is not answered twice.
+    QElapsedTimer lastActivation_, lastDoubleClick_;
 };

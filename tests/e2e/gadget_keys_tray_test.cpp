@@ -68,6 +68,12 @@ TEST(GadgetKeys, CtrlDigitPlaysAndStopsAndCtrlAltDigitReachesTheSecondHalf) {
     ASSERT_GE(p.waitFor("Station", "10", from), 0) << "Ctrl+Alt+1 did not press button 10";
     for (const e2e::TraceLine& l : p.trace().mid(from))
         EXPECT_FALSE(l.what == "Station" && l.text == "0") << "Ctrl+Alt+1 reached button 0";
+
+    // Shift is not looked at, though the key then gives "!".
+    ASSERT_GE(p.waitFor("Playing", "", from, 20000), 0);
+    from = p.size();
+    keys(p, "ctrl+shift+1");
+    ASSERT_GE(p.waitFor("Station", "0", from), 0) << "Ctrl+Shift+1 did not press button 0";
 }
 
 TEST(GadgetKeys, CtrlDShrinksToTheButtonsAndBack) {

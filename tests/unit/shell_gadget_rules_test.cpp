@@ -2,6 +2,8 @@
 // rules of the pointer, the sleep-timer hint, the wheel's areas and the key tables.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "playback/sleep_timer.h"
 #include "shell/gadget_rules.h"
 
@@ -42,30 +44,57 @@ TEST(GadgetRules, ASliderClickJumpsByTheFormulaAndNotNearItsEnds) {
             << "c=" << k.c << " L=" << k.length << " " << k.min << ".." << k.max;
 }
 
-struct ViewCase {
-    const char* what;
-    int top, height, workTop, workHeight;
-    ViewChange expected;
-};
+// The outer heights of the two views inside a frame f pixels high (title bar and borders).
+int fullOuter(int f) {
+    return FullClientHeight + f;
+}
+int compactOuter(int f) {
+    return CompactClientHeight + f;
+}
 
-TEST(GadgetRules, TheViewsKeepTheWindowInsideTheWorkArea) {
-    const ViewCase cases[] = {
-        {"full to compact in the middle stays", 100, 308, 0, 1000, {100, 138, 1}},
-        {"full on the bottom edge keeps it", 692, 308, 0, 1000, {862, 138, 1}},
-        {"full one pixel above the bottom does not move", 691, 308, 0, 1000, {691, 138, 1}},
-        {"compact in the middle grows downwards", 100, 138, 0, 1000, {100, 308, 0}},
-        {"compact at the bottom moves up", 862, 138, 0, 1000, {692, 308, 0}},
-        {"compact just fitting stays", 692, 138, 0, 1000, {692, 308, 0}},
-        {"work area below a top panel", 900, 138, 24, 976, {692, 308, 0}},
-        {"second screen's work area", 1800, 138, 1024, 1000, {1716, 308, 0}},
-        {"an odd height counts as compact", 100, 200, 0, 1000, {100, 308, 0}},
+// The views' rule with the frames window managers give: none (a bare X server), a thin one,
+// the layout's 41 pixels, a tall one. The work area spans 0 .. 1000 unless a case says so.
+TEST(GadgetRules, TheViewsKeepTheWindowInsideTheWorkAreaWhateverItsFrame) {
+    struct ViewCase {
+        const char* what;
+        bool full;
+        int (*top)(int f);
+        int (*expectedTop)(int f);
+        int workTop = 0, workHeight = 1000;
     };
-    for (const ViewCase& k : cases) {
-        const ViewChange v = nextView(k.top, k.height, k.workTop, k.workHeight);
-        EXPECT_EQ(v.top, k.expected.top) << k.what;
-        EXPECT_EQ(v.outerHeight, k.expected.outerHeight) << k.what;
-        EXPECT_EQ(v.windowSetting, k.expected.windowSetting) << k.what;
+    const ViewCase cases[] = {
+        {"full to compact in the middle stays", true, [](int) { return 100; },
+         [](int) { return 100; }},
+        {"full on the bottom edge keeps it", true, [](int f) { return 1000 - fullOuter(f); },
+         [](int f) { return 1000 - compactOuter(f); }},
+        {"full one pixel above the bottom does not move", true,
+         [](int f) { return 999 - fullOuter(f); }, [](int f) { return 999 - fullOuter(f); }},
+        {"compact in the middle grows downwards", false, [](int) { return 100; },
+         [](int) { return 100; }},
+        {"compact on the bottom edge moves up", false, [](int f) { return 1000 - compactOuter(f); },
+         [](int f) { return 1000 - fullOuter(f); }},
+        {"compact where the full view just fits stays", false,
+         [](int f) { return 1000 - fullOuter(f); }, [](int f) { return 1000 - fullOuter(f); }},
+        {"compact one pixel too low for the full view moves up", false,
+         [](int f) { return 1001 - fullOuter(f); }, [](int f) { return 1000 - fullOuter(f); }},
+        {"work area below a top panel", false, [](int) { return 900; },
+         [](int f) { return 1000 - fullOuter(f); }, 24, 976},
+        {"second screen's work area", false, [](int) { return 1800; },
+         [](int f) { return 2024 - fullOuter(f); }, 1024, 1000},
+    };
+    for (int f : {0, 22, 41, 60}) {
+        for (const ViewCase& k : cases) {
+            SCOPED_TRACE(std::string(k.what) + ", frame " + std::to_string(f));
+            const ViewChange v =
+                nextView(k.top(f), k.full ? fullOuter(f) : compactOuter(f),
+                         k.full ? FullClientHeight : CompactClientHeight, k.workTop, k.workHeight);
+            EXPECT_EQ(v.top, k.expectedTop(f));
+            EXPECT_EQ(v.clientHeight, k.full ? CompactClientHeight : FullClientHeight);
+            EXPECT_EQ(v.windowSetting, k.full ? 1 : 0);
+        }
     }
+    // A client height of neither view counts as compact.
+    EXPECT_EQ(nextView(100, 230, 200, 0, 1000).clientHeight, FullClientHeight);
 }
 
 TEST(GadgetRules, ThePointerEdgeRules) {

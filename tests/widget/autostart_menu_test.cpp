@@ -3,10 +3,14 @@
 // and the start-hidden and start-station items keep their settings in the file.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
 
 #include "app/application.h"
 #include "app_parts.h"
@@ -74,6 +78,69 @@ TEST_F(AutostartMenu, SwitchingOnWritesTheEntryOfTheRunningProgramAndOffRemovesI
     EXPECT_EQ(item()->text(), "Включить");
     EXPECT_TRUE(settingsFile().contains("AutoRun=0"));
     EXPECT_FALSE(QFile::exists(entryPath()));
+}
+
+// Runs a command inside the event loop and records the boxes it shows, each answered with
+// its default button.
+QStringList boxesOf(QAction* command) {
+    QStringList shown;
+    QTimer answerer;
+    answerer.setInterval(20);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown << box->windowTitle() + QLatin1Char('|') + box->text();
+            QAbstractButton* b = box->defaultButton();
+            (b ? b : box->buttons().value(0))->click();
+        }
+    });
+    answerer.start();
+    QTimer::singleShot(0, command, [command] {
+        command->trigger();
+        QCoreApplication::exit(0);
+    });
+    QCoreApplication::exec();
+    QCoreApplication::processEvents();  // a quit request the command posted finds no loop
+    return shown;
+}
+
+// An entry that cannot be written leaves autostart off, says so, and the exit does not ask
+// about an entry that is not there.
+TEST_F(AutostartMenu, AnEntryThatCannotBeWrittenLeavesAutostartOff) {
+    const struct {
+        const char* what;
+        std::function<void(const QString& config, const QString& entry)> block;
+    } cases[] = {
+        {"the autostart folder is a file",
+         [](const QString& config, const QString&) {
+             ASSERT_TRUE(testsupport::writeFile(config + "/autostart", "x"));
+         }},
+        {"a folder stands in the entry's place",
+         [](const QString&, const QString& entry) { ASSERT_TRUE(QDir().mkpath(entry)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir blocked;
+        qputenv("XDG_CONFIG_HOME", blocked.path().toUtf8());
+        c.block(blocked.path(), entryPath());
+        start();
+        app->Settings.Portable = 0;
+        app->syncAutostart();
+
+        const QStringList onBoxes = boxesOf(item());
+        ASSERT_EQ(onBoxes.size(), 1);
+        EXPECT_TRUE(
+            onBoxes[0].startsWith(" Ошибка автозагрузки!|Не удалось включить автозагрузку "
+                                  "радио:\n" +
+                                  entryPath() + "\n("))
+            << onBoxes[0].toStdString();
+        EXPECT_EQ(app->Settings.AutoRun, 0);
+        EXPECT_EQ(item()->text(), "Включить");
+        EXPECT_FALSE(settingsFile().contains("AutoRun=1"));
+
+        // The exit asks nothing.
+        EXPECT_EQ(boxesOf(app->window().actions().quitOrStopAction), QStringList());
+        app.reset();
+    }
 }
 
 TEST_F(AutostartMenu, APortableStartRemovesTheEntryAndWritesAutoRunOff) {

@@ -5,10 +5,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QStyleHints>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <vector>
 
 #include "app/application.h"
 #include "app_parts.h"
@@ -17,6 +21,7 @@
 #include "settings_template.h"
 #include "ui/display_texts.h"
 #include "ui/hints.h"
+#include "ui/tray.h"
 #include "version.h"
 #include "wait.h"
 
@@ -115,7 +120,7 @@ TEST_F(FormLifecycle, FirstStartWritesThirtyLinesAndCentresTheWindow) {
         EXPECT_EQ(settingsFile().count("\r\n"), 30);
         EXPECT_GE(form.window().pos().x(),
                   0);  // no longer at the design position outside the screen
-        EXPECT_EQ(form.window().outerHeight(), 308);
+        EXPECT_EQ(form.window().height(), 267);  // the full view
     }
     EXPECT_EQ(settingsFile().count("\r\n"), 30);  // written again on destruction
 }
@@ -190,6 +195,52 @@ TEST_F(FormLifecycle, CloseRequestsHideIntoTheTrayAndBringTheWindowBack) {
     EXPECT_EQ(form.window().actions().hideOrShowAction->text(), QStringLiteral("Скрыть"));
     EXPECT_EQ(form.window().actions().hideOrShowAction->icon().pixmap(16).toImage(),
               form.window().pictures().menuIcons[4].pixmap(16).toImage());
+}
+
+// The tray icon's activations as the desktop reports them: a notifier service (KDE,
+// AppIndicator) tells only single activations, so two within the double-click interval are
+// the double click; a tray that reports the double click itself is not answered twice.
+TEST_F(FormLifecycle, ADoubleActivationOfTheTrayIconHidesAShownWindowOnce) {
+    using R = QSystemTrayIcon::ActivationReason;
+    const R one = QSystemTrayIcon::Trigger, two = QSystemTrayIcon::DoubleClick;
+    constexpr int kPause = -1;  // longer than the double-click interval
+    struct Case {
+        const char* what;
+        bool shownBefore;
+        std::vector<int> activations;
+        bool shownAfter;
+    };
+    const Case cases[] = {
+        {"two single activations in quick succession", true, {one, one}, false},
+        {"two single activations far apart", true, {one, kPause, one}, true},
+        {"a single activation and the double click reported", true, {one, two}, false},
+        {"both forms of one double click", true, {one, one, two}, false},
+        {"a hidden window: the first shows, the double click hides", false, {one, one}, false},
+        {"a hidden window: one activation shows it", false, {one}, true},
+        {"three quick activations: the double click hides, the third press shows",
+         true,
+         {one, one, one},
+         true},
+    };
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int interval = hints->mouseDoubleClickInterval();
+    hints->setMouseDoubleClickInterval(200);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Application form{Application::Creation::FormOnly};
+        form.window().show();
+        if (!c.shownBefore) form.hideOrShow();
+        ASSERT_EQ(form.windowShown(), c.shownBefore);
+        for (int a : c.activations) {
+            if (a == kPause)
+                QThread::msleep(400);
+            else
+                emit form.tray().icon()->activated(static_cast<R>(a));
+        }
+        EXPECT_EQ(form.windowShown(), c.shownAfter);
+        EXPECT_EQ(form.window().isVisible(), c.shownAfter);
+    }
+    hints->setMouseDoubleClickInterval(interval);
 }
 
 TEST_F(FormLifecycle, StopFormReleasesTheStationAndReturnsToTheExitForm) {

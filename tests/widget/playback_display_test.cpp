@@ -349,6 +349,24 @@ TEST_F(PlaybackDisplay, PerButtonFilesAndTheRestartMarker) {
 }  // namespace
 
 namespace {
+// A second Ctrl+S or Ctrl+T before the connection completes is refused; it must not hold
+// back the lost-signal restart again once the switch's own reconnection has cleared it.
+TEST_F(PlaybackDisplay, ARefusedEncodingSwitchLeavesTheLostSignalRestartArmed) {
+    for (bool station : {true, false}) {
+        SCOPED_TRACE(station ? "station names" : "titles");
+        (*f).player().endEncodingSwitches();
+        (*f).showIdleDisplay();
+        (*f).switchEncoding(station);
+        EXPECT_EQ((*f).player().link()->EncodingReconnect.load(), 1);
+        // The reconnection's opening attempts are over.
+        (*f).player().link()->EncodingReconnect = 0;
+        const bool ansi = station ? (*f).player().stationAnsi() : (*f).player().titleAnsi();
+        (*f).switchEncoding(station);  // refused: already switched during this connection
+        EXPECT_EQ(station ? (*f).player().stationAnsi() : (*f).player().titleAnsi(), ansi);
+        EXPECT_EQ((*f).player().link()->EncodingReconnect.load(), 0);
+    }
+}
+
 TEST_F(PlaybackDisplay, LostSignalRestartsOnlyWhenTickedAndNoEncodingSwitchReconnects) {
     f->Settings.Portable = 1;
     f->restartCommand = QStringLiteral("/bin/true");  // what a restart starts, here

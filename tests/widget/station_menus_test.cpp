@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -196,19 +198,12 @@ TEST_F(StationMenus, ARightClickOpensTheButtonsMenuWithItsState) {
               app->Settings.AutoPlayStation == 2);
     menu->hide();
 
-    // The two hints that name the button carry its caption in brackets; 16 has a logo only.
+    // A file of its own: "Восстановить кнопку" is offered; 16 has a logo only.
     put(btn(16), "\r\nАвто\r\nhttp://x/\r\n");
     rightClick(16);
     EXPECT_TRUE(actions().restoreStationButtonAction->isEnabled());
     EXPECT_EQ(app->editedCaption(), QStringLiteral("АвтоРадио"));
-    emit menu->hovered(actions().editStationButtonAction);
-    EXPECT_EQ(part<QLabel>(*app, "statusLineText")->text(),
-              QStringLiteral(" Изменить станцию на кнопке [АвтоРадио]"));
-    emit menu->hovered(actions().chooseStartupStationAction);
-    EXPECT_EQ(part<QLabel>(*app, "statusLineText")->text(),
-              QStringLiteral(" Включать при запуске кнопку [АвтоРадио]"));
     menu->hide();
-    EXPECT_EQ(part<QLabel>(*app, "statusLineText")->text(), app->player().statusLine());
 
     // "Включать автоматически" makes it the start-up station, in the file at once.
     rightClick(7);
@@ -220,6 +215,47 @@ TEST_F(StationMenus, ARightClickOpensTheButtonsMenuWithItsState) {
     rightClick(7);
     EXPECT_TRUE(actions().chooseStartupStationAction->isChecked());
     menu->hide();
+}
+
+// The pointer moved over the open menu's items, as the window system reports it: the two
+// hints that name the button carry its caption in brackets (the logo buttons: their
+// stations' names), the others do not, and closing the menu gives the line back.
+TEST_F(StationMenus, TheMenusHintsNameTheButtonWhileThePointerIsOverThem) {
+    QMenu* menu = app->window().stationButtonMenu();
+    QLabel* line = part<QLabel>(*app, "statusLineText");
+    const struct {
+        int button;
+        const char* name;
+    } cases[] = {{7, "Maximum"}, {14, "Душевное радио"}, {16, "АвтоРадио"}};
+    const struct {
+        QAction* MainWindow::Actions::*item;
+        const char* hint;
+        bool named;
+    } items[] = {
+        {&MainWindow::Actions::editStationButtonAction, "Изменить станцию на кнопке", true},
+        {&MainWindow::Actions::reloadStationButtonsAction,
+         "Обновить станцию на кнопке после изменения", false},
+        {&MainWindow::Actions::chooseStartupStationAction, "Включать при запуске кнопку", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        QCursor::setPos(stationButton(*app, c.button)->mapToGlobal(QPoint(3, 3)));
+        rightClick(c.button);
+        ASSERT_TRUE(spinUntil([&] { return menu->isVisible(); }, 2000));
+        for (const auto& i : items) {
+            QAction* item = actions().*i.item;
+            QCursor::setPos(menu->mapToGlobal(menu->actionGeometry(item).center()));
+            const QString expected =
+                QStringLiteral(" ") + QString::fromUtf8(i.hint) +
+                (i.named ? QStringLiteral(" [%1]").arg(QString::fromUtf8(c.name)) : QString());
+            EXPECT_TRUE(spinUntil([&] { return line->text() == expected; }, 1000))
+                << i.hint << ": " << line->text().toStdString();
+        }
+        // Closed: the last item's hint goes (what the pointer is over then may show its own).
+        menu->hide();
+        EXPECT_FALSE(line->text().contains(QStringLiteral("Включать при запуске кнопку")))
+            << line->text().toStdString();
+    }
 }
 
 TEST_F(StationMenus, EditingAButtonWritesItsFileOnceAndOpensIt) {

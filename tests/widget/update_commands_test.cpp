@@ -11,6 +11,7 @@
 #include "app/application.h"
 #include "app_parts.h"
 #include "mini_http_server.h"
+#include "ui/hints.h"
 #include "wait.h"
 
 namespace {
@@ -117,10 +118,31 @@ TEST_F(UpdateCommands, ALaterCheckIsNotOverruledByAnEarlierSlowerOne) {
     EXPECT_FALSE(download()->isEnabled());
 }
 
-TEST_F(UpdateCommands, HomePageAndAMissingManual) {
-    app.homeSite = QStringLiteral("https://home.example");
-    app.window().actions().openHomePageAction->trigger();
-    EXPECT_EQ(opened, QStringList({"https://home.example/summ/#wavedeck"}));
+// Without a home site in the build the item offers nothing: no address in its hint, greyed,
+// as the download command is without an update.
+TEST_F(UpdateCommands, TheHomePageIsOfferedOnlyWithAHomeSiteAndAMissingManualOpensNothing) {
+    QAction* home = app.window().actions().openHomePageAction;
+    struct Case {
+        const char* site;  // nullptr: as the default build has it
+        bool enabled;
+        const char *hint, *opens;
+    };
+    const Case cases[] = {
+        {nullptr, false, "", nullptr},  // the default build has none
+        {"https://home.example", true, "https://home.example/summ/#wavedeck",
+         "https://home.example/summ/#wavedeck"},
+        {"", false, "", nullptr},  // and back
+    };
+    ASSERT_TRUE(app.homeSite().isEmpty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.site ? c.site : "(as built)");
+        if (c.site) app.setHomeSite(QString::fromUtf8(c.site));
+        EXPECT_EQ(home->isEnabled(), c.enabled);
+        EXPECT_EQ(hints::hintOf(home), QString::fromUtf8(c.hint));
+        opened.clear();
+        home->trigger();
+        EXPECT_EQ(opened, c.opens ? QStringList{QString::fromUtf8(c.opens)} : QStringList());
+    }
     opened.clear();
     app.window().actions().openManualAction->trigger();  // no Help.mht beside the binary
     EXPECT_TRUE(opened.isEmpty());

@@ -1,12 +1,14 @@
 // The window's widest captions fit their controls with the face the program really gets
-// from the system (not the one it asks for): the station captions on their buttons, the
-// sleep-timer label before the favourites star, the star between the "[" and "]" of the
-// play-time line, and the play-time line inside its group box.
+// from the system (not the one it asks for), measured on the fixture's X server with its
+// fonts, as the player draws there: the station captions on their buttons, the sleep-timer
+// line before the play-time line's "[", the favourites star between its "[" and "]", and
+// the play-time line inside its group box.
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -15,6 +17,7 @@
 
 #include "app/application.h"
 #include "app_parts.h"
+#include "fixture.h"
 #include "platform/open_file.h"
 #include "ui/display_texts.h"
 #include "ui/hints.h"
@@ -39,14 +42,20 @@ QRect titleRect(const QGroupBox* box) {
 
 class FormTextFit : public ::testing::Test {
 protected:
-    Application form{Application::Creation::FormOnly};
+    void SetUp() override {
+        REQUIRE_FIXTURE();
+        // The faces and metrics of the X server the player draws on, not of a headless one.
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        app = std::make_unique<Application>(Application::Creation::FormOnly);
+    }
+    std::unique_ptr<Application> app;
 };
 
 TEST_F(FormTextFit, StationCaptionsFitTheirButtons) {
-    stationButton(form, 6)->setText(QStringLiteral("Nostalgie"));
-    stationButton(form, 7)->setText(QStringLiteral("Maximum"));
+    stationButton(*app, 6)->setText(QStringLiteral("Nostalgie"));
+    stationButton(*app, 7)->setText(QStringLiteral("Maximum"));
     for (int i = 0; i < 20; ++i) {
-        QToolButton* b = stationButton(form, i);
+        QToolButton* b = stationButton(*app, i);
         if (b->text().isEmpty()) continue;
         const int frame = b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
         const int room = b->width() - 2 * frame;
@@ -56,7 +65,7 @@ TEST_F(FormTextFit, StationCaptionsFitTheirButtons) {
 }
 
 TEST_F(FormTextFit, PlayTimeLineFitsAndHoldsTheStarBetweenItsBrackets) {
-    QGroupBox* box = part<QGroupBox>(form, "spectrumViewGroup");
+    QGroupBox* box = part<QGroupBox>(*app, "spectrumViewGroup");
     // The longest play time of the first ten hours.
     const QString line = display::PlayTimePrefix + QStringLiteral("0:00:08.6");
     box->setTitle(line + QStringLiteral("  "));
@@ -72,20 +81,26 @@ TEST_F(FormTextFit, PlayTimeLineFitsAndHoldsTheStarBetweenItsBrackets) {
                           m.tightBoundingRect(QStringLiteral("[")).right();
     const int closeLeft = left + m.horizontalAdvance(line.left(close)) +
                           m.tightBoundingRect(QStringLiteral("]")).left();
-    const QPushButton* star = part<QPushButton>(form, "favouriteButton");
+    const QPushButton* star = part<QPushButton>(*app, "favouriteButton");
     QRect picture(QPoint(), star->iconSize());
     picture.moveCenter(star->geometry().center());
     EXPECT_LT(openRight, picture.left()) << "\"[\" runs into the star in " << faceOf(box);
     EXPECT_GT(closeLeft, picture.right()) << "\"]\" runs into the star in " << faceOf(box);
 
-    // Both sleep-timer labels (title view and spectrum view) end before the star.
+    // Both sleep-timer lines (title view and spectrum view) show their whole text and end
+    // before the "[", whatever time they show.
+    const int openLeft = left + m.horizontalAdvance(line.left(open)) +
+                         m.tightBoundingRect(QStringLiteral("[")).left();
     for (QLabel* label :
-         {part<QLabel>(form, "titleViewSleepTime"), part<QLabel>(form, "spectrumViewSleepTime")}) {
-        label->setText(QStringLiteral("Sleep Timer 0:00:00"));
-        const int textLeft = label->x() + label->contentsRect().left();
-        EXPECT_LT(textLeft + QFontMetrics(label->font()).horizontalAdvance(label->text()),
-                  picture.left())
-            << label->objectName().toStdString() << " runs under the star in " << faceOf(label);
+         {part<QLabel>(*app, "titleViewSleepTime"), part<QLabel>(*app, "spectrumViewSleepTime")}) {
+        for (const char* time : {"0:00:00", "7:00:00", "1:29:59", "4:44:44", "6:08:38"}) {
+            SCOPED_TRACE(label->objectName().toStdString() + " " + time);
+            label->setText(QStringLiteral("Sleep Timer ") + QLatin1String(time));
+            const int width = QFontMetrics(label->font()).horizontalAdvance(label->text());
+            EXPECT_LE(width, label->contentsRect().width()) << "cut in " << faceOf(label);
+            const int textLeft = label->x() + label->contentsRect().left();
+            EXPECT_LT(textLeft + width, openLeft) << "runs under the \"[\" in " << faceOf(label);
+        }
     }
 }
 
