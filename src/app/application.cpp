@@ -19,7 +19,7 @@
 #include "ui/tray.h"
 
 Application::Application(Creation creation)
-    : window_(std::make_unique<MainWindow>()), player_(this), volume_(player_, Settings, this) {
+    : window_(std::make_unique<MainWindow>()), player_(this), volume_(player_, settings, this) {
     setObjectName(QStringLiteral("application"));
     const MainWindow::Pictures& pictures = window_->pictures();
     tray_ = std::make_unique<Tray>(pictures.trayAnimationFrames, pictures.idleTrayIcon,
@@ -55,7 +55,7 @@ void Application::wireDisplay() {
     connect(&player_, &Player::outputOpened, this, [this] {
         volume_.startSystemVolumePoll();
         if (spectrum_) spectrum_->start();
-        if (WinVersion != QLatin1String("XP") && WinVersion != QLatin1String("2000"))
+        if (systemVersion != QLatin1String("XP") && systemVersion != QLatin1String("2000"))
             window_->setSystemVolumeEnabled(true);
     });
     connect(&player_, &Player::outputClosed, this, [this] {
@@ -123,10 +123,10 @@ void Application::connectControls() {
 void Application::onBufferMoved(int position) {
     if (position < -99) {
         bufferFull_ = true;
-        Settings.PreLoading = 99;
+        settings.PreLoading = 99;
     } else {
         bufferFull_ = false;
-        Settings.PreLoading = -position;
+        settings.PreLoading = -position;
     }
     updateBufferHint();
 }
@@ -170,9 +170,9 @@ SpectrumParts Application::spectrumParts() {
                             a.setSpectrumQualityMediumAction, a.setSpectrumQualityLowAction};
     parts.mainMenu = window_->mainMenu();
     parts.disableCopy = [w = window_.get()] { w->setCopyTitleEnabled(false); };
-    parts.Settings = &Settings;
+    parts.settings = &settings;
     parts.streamHandle = player_.streamHandle();
-    parts.WinVersion = &WinVersion;
+    parts.systemVersion = &systemVersion;
     parts.reapplying = &reapplying_;
     parts.styleSource = window_.get();
     useEngine(parts);
@@ -180,7 +180,7 @@ SpectrumParts Application::spectrumParts() {
 }
 
 bool Application::isExcludedTitle() {
-    if (titles_) return titles_->IsExcludedTitle();
+    if (titles_) return titles_->isExcludedTitle();
     return titles::IsExcludedText(player_.trackTitle(), {});
 }
 
@@ -197,26 +197,26 @@ void Application::onTitleMenuRequested(MainWindow::TitleArea area, const QPoint&
     window_->popupMainMenu(globalPos);
 }
 
-// ---- Settings --------------------------------------------------------------------------------
+// ---- settings --------------------------------------------------------------------------------
 
 ReadContext Application::readContext() const {
     ReadContext ctx = settingsContext;
     ctx.ProductName = ProductName;
     ctx.ProgramVersion = ProgramVersion;
-    ctx.WinVersion = WinVersion;
+    ctx.systemVersion = systemVersion;
     return ctx;
 }
 
 QString Application::dataFolder() const {
-    return ::dataFolder(Settings, readContext());
+    return ::dataFolder(settings, readContext());
 }
 
 void Application::readSettings() {
-    ::readSettings(*this, Settings, settingsFileState, readContext());
+    ::readSettings(*this, settings, settingsFileState, readContext());
 }
 
 void Application::writeSettings() {
-    ::writeSettings(*this, Settings, settingsFileState, readContext());
+    ::writeSettings(*this, settings, settingsFileState, readContext());
 }
 
 QPoint Application::windowPosition() const {
@@ -285,8 +285,8 @@ void Application::showRadioVolume() {
 
 void Application::updateBufferHint() {
     connectControls();
-    player_.setPreBufferShare(Settings.PreLoading);
-    window_->setBufferHint(bufferHintText(Settings.PreLoading, bufferFull_));
+    player_.setPreBufferShare(settings.PreLoading);
+    window_->setBufferHint(bufferHintText(settings.PreLoading, bufferFull_));
 }
 
 void Application::enterFullBuffer() {

@@ -64,8 +64,8 @@ public:
     // ---- Identity and settings ----------------------------------------------------------
     QString ProductName = QStringLiteral("Tembrola");
     QString ProgramVersion;
-    QString WinVersion;
-    TSettings Settings;
+    QString systemVersion;
+    Settings settings;
     SettingsState settingsFileState;  // stored password form and the settings flags
     // Identity and folders handed to the settings reader (tests point the folders elsewhere).
     ReadContext settingsContext;
@@ -298,7 +298,7 @@ private:
     //      (application_update.cpp) -----------------------------------------------------------
 public:
     void openProxySettings();  // "Прокси", Ctrl+P: the window shown first, then the panel
-    bool panel2Visible() const override;
+    bool proxyPanelVisible() const override;
     void fillProxyPanel() override;  // settings -> fields; the password as asterisks
     void saveProxy();                // "Сохранить"
     void cancelProxy();              // "Отмена"

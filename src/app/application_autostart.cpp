@@ -31,29 +31,29 @@ void Application::showAutostartCommand(bool on) {
 
 void Application::syncAutostart() {
     QAction* item = window_->actions().toggleAutostartAction;
-    if (Settings.Portable == 1) {
+    if (settings.Portable == 1) {
         // A portable copy does not start with the session.
         showAutostartCommand(false);
         item->setEnabled(false);
-        if (Settings.AutoRun == 1) {
+        if (settings.AutoRun == 1) {
             unregisterAutostart();
-            Settings.AutoRun = 0;  // written with the next settings write
+            settings.AutoRun = 0;  // written with the next settings write
         }
         return;
     }
     item->setEnabled(true);
-    showAutostartCommand(Settings.AutoRun == 1);
+    showAutostartCommand(settings.AutoRun == 1);
 }
 
 void Application::toggleAutostart() {
-    if (Settings.SystemSounds == 1) playClickSound();
-    if (Settings.AutoRun == 1) {
-        Settings.AutoRun = 0;
+    if (settings.SystemSounds == 1) playClickSound();
+    if (settings.AutoRun == 1) {
+        settings.AutoRun = 0;
         unregisterAutostart();
         showAutostartCommand(false);
     } else {
         if (!registerAutostart()) return;  // still off: the item and the file stay as they were
-        Settings.AutoRun = 1;
+        settings.AutoRun = 1;
         showAutostartCommand(true);
     }
     writeSettings();
@@ -62,12 +62,12 @@ void Application::toggleAutostart() {
 void Application::toggleStartHidden() {
     const bool hide = window_->actions().startHiddenAction->text() == QStringLiteral("Свернуть");
     window_->showStartHiddenCommand(hide);
-    Settings.HideStart = hide ? 1 : 0;
+    settings.HideStart = hide ? 1 : 0;
     writeSettings();
 }
 
 void Application::setPlayAtStartup(bool on) {
-    Settings.AutoRunStation = on ? 1 : 0;
+    settings.AutoRunStation = on ? 1 : 0;
     setPlayAtStartupAction(on,
                            on ? QStringLiteral("Станция вкл.") : QStringLiteral("Станция выкл."),
                            on ? QStringLiteral("При автозагрузке включится радиостанция")

@@ -19,7 +19,7 @@
 void Application::installGadget() {
     MainWindow* w = window_.get();
     gadget::ApplicationInputFilter::Scene scene = w->inputScene();
-    scene.compact = [this] { return Settings.Window == 1; };
+    scene.compact = [this] { return settings.Window == 1; };
     scene.wheelStep = [this] { return wheelStep; };
     scene.tidyFocus = [this] { tidyFocus(); };
     inputFilter_ = std::make_unique<gadget::ApplicationInputFilter>(std::move(scene));
@@ -52,7 +52,7 @@ void Application::installGadget() {
 // After the wheel moved a slider and at every key: the window forward with no control
 // focused (a system older than "10" only loses the control's focus).
 void Application::tidyFocus() {
-    if (WinVersion == QLatin1String("10")) {
+    if (systemVersion == QLatin1String("10")) {
         window_->bringToFrontUnfocused();
     } else if (QWidget* f = window_->focusWidget()) {
         f->clearFocus();
@@ -77,18 +77,18 @@ void Application::toggleCompactView() {
         gadget::nextView(w->pos().y(), w->outerHeight(), w->height(), work.top(), work.height());
     w->setClientHeight(v.clientHeight);
     if (v.top != w->pos().y()) w->move(w->pos().x(), v.top);
-    Settings.Window = v.windowSetting;
+    settings.Window = v.windowSetting;
     traceDisplay("View", v.windowSetting == 1 ? QStringLiteral("compact") : QStringLiteral("full"));
 }
 
 void Application::toggleAlwaysOnTop() {
-    Settings.TopMost = Settings.TopMost == 1 ? 0 : 1;
+    settings.TopMost = settings.TopMost == 1 ? 0 : 1;
     applyAlwaysOnTop();
     writeSettings();
 }
 
 void Application::applyAlwaysOnTop() {
-    window_->showAlwaysOnTop(Settings.TopMost == 1);
+    window_->showAlwaysOnTop(settings.TopMost == 1);
 }
 
 void Application::centreWindow() {
@@ -210,7 +210,7 @@ void Application::onKeyReleased(int key, Qt::KeyboardModifiers modifiers) {
 
 void Application::reloadSettingsFile() {
     try {
-        ::reloadSettings(*this, Settings, settingsFileState, readContext());
+        ::reloadSettings(*this, settings, settingsFileState, readContext());
     } catch (const SettingsIoError& e) {
         QMessageBox::critical(window_.get(), ProductName, e.message());
     }

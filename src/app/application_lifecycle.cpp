@@ -54,11 +54,11 @@ void Application::runStartupSteps() {
     spectrum_->shuffleNoteCaption();
     window_->setMenuImage(
         window_->actions().keepHistoryAction,
-        Settings.SaveHistoryCheck == 1 && WinVersion == QLatin1String("XP") ? 21 : 18);
+        settings.SaveHistoryCheck == 1 && systemVersion == QLatin1String("XP") ? 21 : 18);
     // Every Qt widget paints through a back buffer; nothing paints on screen directly.
     window_->setAttribute(Qt::WA_PaintOnScreen, false);
     spectrum_->applySpectrumStyle();
-    const int hideStartSetting = Settings.HideStart;
+    const int hideStartSetting = settings.HideStart;
     if (hideStartSetting == 1) window_->showStartHiddenCommand(true);
     resumeOrAutoPlay();
     syncAutostart();
@@ -68,7 +68,7 @@ void Application::runStartupSteps() {
 // Identity texts, the window's caption and the idle tray hint.
 void Application::setIdentity() {
     ProgramVersion = ::readProgramVersion();
-    WinVersion = ::systemVersionName();
+    systemVersion = ::systemVersionName();
     ProductName = ::GetProductName();
     window_->setWindowTitle(ProductName + QLatin1Char(' ') + ProgramVersion);
     tray_->setHint(ProductName);
@@ -77,21 +77,21 @@ void Application::setIdentity() {
 // The window's start looks, the tray icon, the decodings; then the window shows itself,
 // still at its design position outside the screen.
 void Application::prepareWindow() {
-    Settings.TypeOpenDialog =
-        (WinVersion == QLatin1String("XP") || WinVersion == QLatin1String("2000")) ? 0 : 1;
+    settings.TypeOpenDialog =
+        (systemVersion == QLatin1String("XP") || systemVersion == QLatin1String("2000")) ? 0 : 1;
     window_->applyStartLooks();
     tray_->show();
     player_.resetEncodings();
     wheelStep = 1;
     window_->show();
     // The user's spectrum caption starts as 19 characters of name and version.
-    Settings.MyString = (ProductName.left(10) + QLatin1Char(' ') + ProgramVersion.left(8))
+    settings.MyString = (ProductName.left(10) + QLatin1Char(' ') + ProgramVersion.left(8))
                             .leftJustified(19, QLatin1Char(' '), true);
 }
 
 void Application::showMainHint() {
     mainHint = QStringLiteral("TEMBRO-0") + ProgramVersion.mid(0, 1) + ProgramVersion.mid(2, 1) +
-               (Settings.Portable == 1 ? QStringLiteral(" Stereo Internet Portable SOUND")
+               (settings.Portable == 1 ? QStringLiteral(" Stereo Internet Portable SOUND")
                                        : QStringLiteral(" Stereo Internet DECK"));
     hints::setHint(window_.get(), mainHint, false);
 }
@@ -99,7 +99,7 @@ void Application::showMainHint() {
 // The per-button files, then the captions (and the logos of the buttons without one).
 void Application::layOutStations() {
     connectControls();
-    stations_.readButtonFiles(dataFolder(), Settings.LengthNameStationOnBtn);
+    stations_.readButtonFiles(dataFolder(), settings.LengthNameStationOnBtn);
     for (int i = 0; i < 20; ++i) {
         const StationRow& row = stations_.row(i);
         window_->showStationCaption(i, row.caption, hoverHint(row));
@@ -109,13 +109,13 @@ void Application::layOutStations() {
 // A restart resumes its station; otherwise the start-up station plays when the settings
 // ask for it.
 void Application::resumeOrAutoPlay() {
-    startStation = Settings.AutoPlayStation;
+    startStation = settings.AutoPlayStation;
     if (hasResumeMarker()) {
-        Settings.HideStart = 0;
+        settings.HideStart = 0;
         startStation = StationPresets::takeResumeMarker(dataFolder());
         pressAndPlayStartStation();
-    } else if (Settings.AutoRunStation == 1) {
-        startStation = Settings.AutoPlayStation;
+    } else if (settings.AutoRunStation == 1) {
+        startStation = settings.AutoPlayStation;
         pressAndPlayStartStation();
     }
 }
@@ -123,13 +123,13 @@ void Application::resumeOrAutoPlay() {
 // The window hides into the tray when the settings ask for it (a resumed station never
 // does); the setting itself stays as the file has it.
 void Application::applyHiddenStart(int hideStartSetting) {
-    if (Settings.HideStart == 1) {
+    if (settings.HideStart == 1) {
         windowShown_ = false;
         window_->showHideOrShowCommand(false);
         window_->showStartHiddenCommand(true);
         window_->hide();
     }
-    Settings.HideStart = hideStartSetting;
+    settings.HideStart = hideStartSetting;
 }
 
 void Application::openAudioOutputFailed(const QString& message, bool critical) {
@@ -198,15 +198,15 @@ void Application::quitOrStop() {
         return;
     }
     // Exit form: leave the program.
-    if (Settings.AutoRun == 1) {
+    if (settings.AutoRun == 1) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral(" Программа будет закрыта!"),
                         QStringLiteral("Отключить автозапуск радио?"),
                         QMessageBox::Yes | QMessageBox::No, window_.get());
         box.setDefaultButton(QMessageBox::Yes);
         if (box.exec() == QMessageBox::Yes) {
             unregisterAutostart();
-            Settings.AutoRun = 0;
-            Settings.HideStart = 0;
+            settings.AutoRun = 0;
+            settings.HideStart = 0;
         }
     }
     endRun();

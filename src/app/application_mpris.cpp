@@ -124,7 +124,7 @@ QString Application::stationLogoUrl(int index) {
 void Application::mediaPlay() {
     if (!isIdle() || player_.isConnecting()) return;
     int station = player_.station();
-    if (!StationPresets::isButton(station)) station = Settings.AutoPlayStation;
+    if (!StationPresets::isButton(station)) station = settings.AutoPlayStation;
     if (!StationPresets::isButton(station)) return;
     pressStation(station);
 }

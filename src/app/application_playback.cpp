@@ -224,7 +224,7 @@ void Application::onTitleReceived(const QByteArray& title) {
 }
 
 void Application::onStreamReady() {
-    if (Settings.RandInfo == 4 && spectrum_) spectrum_->noteCaptionShuffle.start();
+    if (settings.RandInfo == 4 && spectrum_) spectrum_->noteCaptionShuffle.start();
     window_->setSpectrumEnabled(true);
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-QString plainPassword(const TSettings& s) {
+QString plainPassword(const Settings& s) {
     return codepage::fromAnsi(
         proxypassword::xorWithLoginLength(s.PasswordProxy, static_cast<int>(s.LoginProxy.size())));
 }
@@ -45,17 +45,17 @@ void Application::openProxySettings() {
     fillProxyPanel();
 }
 
-bool Application::panel2Visible() const {
+bool Application::proxyPanelVisible() const {
     return window_->isProxyPanelShown();
 }
 
 void Application::fillProxyPanel() {
     // The password itself never goes into the field: as many asterisks as it has bytes.
-    passwordPlaceholder_ = QString(Settings.PasswordProxy.size(), QLatin1Char('*'));
-    window_->setProxyFields({Settings.AdressProxy, Settings.PortProxy, Settings.LoginProxy,
-                             passwordPlaceholder_, Settings.UseProxy == 1});
+    passwordPlaceholder_ = QString(settings.PasswordProxy.size(), QLatin1Char('*'));
+    window_->setProxyFields({settings.AdressProxy, settings.PortProxy, settings.LoginProxy,
+                             passwordPlaceholder_, settings.UseProxy == 1});
     refreshProxySummary();
-    window_->showProxySummary(Settings.UseProxy == 1);
+    window_->showProxySummary(settings.UseProxy == 1);
     window_->focusProxyAddress();
 }
 
@@ -75,32 +75,32 @@ void Application::onProxyFieldKeyReleased(int field, int key) {
 
 void Application::onProxyFieldMouseReleased(int field) {
     const MainWindow::ProxyFields f = window_->proxyFields();
-    const bool differs = (field == MainWindow::ProxyAddress && f.address != Settings.AdressProxy) ||
-                         (field == MainWindow::ProxyPort && f.port != Settings.PortProxy) ||
-                         (field == MainWindow::ProxyLogin && f.login != Settings.LoginProxy);
+    const bool differs = (field == MainWindow::ProxyAddress && f.address != settings.AdressProxy) ||
+                         (field == MainWindow::ProxyPort && f.port != settings.PortProxy) ||
+                         (field == MainWindow::ProxyLogin && f.login != settings.LoginProxy);
     if (differs) window_->setProxySaveEnabled(true);
 }
 
 void Application::saveProxy() {
     const MainWindow::ProxyFields f = window_->proxyFields();
-    const int oldLoginLength = static_cast<int>(Settings.LoginProxy.size());
-    Settings.AdressProxy = f.address.left(15);
-    Settings.PortProxy = f.port.left(5);
-    Settings.LoginProxy = f.login.left(255);
-    const int loginLength = static_cast<int>(Settings.LoginProxy.size());
+    const int oldLoginLength = static_cast<int>(settings.LoginProxy.size());
+    settings.AdressProxy = f.address.left(15);
+    settings.PortProxy = f.port.left(5);
+    settings.LoginProxy = f.login.left(255);
+    const int loginLength = static_cast<int>(settings.LoginProxy.size());
     // The field still holding the asterisks it was filled with keeps the password, however
     // it was touched; anything else is the new password.
     if (f.password != passwordPlaceholder_) {
         settingsFileState.PasswordProxyChanged = true;
-        Settings.PasswordProxy =
+        settings.PasswordProxy =
             proxypassword::xorWithLoginLength(codepage::toAnsi(f.password.left(255)), loginLength);
-    } else if (loginLength % 256 != oldLoginLength % 256 && !Settings.PasswordProxy.isEmpty()) {
+    } else if (loginLength % 256 != oldLoginLength % 256 && !settings.PasswordProxy.isEmpty()) {
         // The in-memory form follows the login's length: the same password, new form.
         settingsFileState.PasswordProxyChanged = true;
-        Settings.PasswordProxy = proxypassword::xorWithLoginLength(
-            proxypassword::xorWithLoginLength(Settings.PasswordProxy, oldLoginLength), loginLength);
+        settings.PasswordProxy = proxypassword::xorWithLoginLength(
+            proxypassword::xorWithLoginLength(settings.PasswordProxy, oldLoginLength), loginLength);
     }
-    Settings.UseProxy = f.useProxy ? 1 : 0;
+    settings.UseProxy = f.useProxy ? 1 : 0;
     applyProxy();
     writeSettings();
     refreshProxySummary();
@@ -111,10 +111,10 @@ void Application::saveProxy() {
 
 void Application::cancelProxy() {
     MainWindow::ProxyFields f = window_->proxyFields();
-    f.address = Settings.AdressProxy;
-    f.port = Settings.PortProxy;
-    f.login = Settings.LoginProxy;
-    f.useProxy = Settings.UseProxy == 1;
+    f.address = settings.AdressProxy;
+    f.port = settings.PortProxy;
+    f.login = settings.LoginProxy;
+    f.useProxy = settings.UseProxy == 1;
     window_->setProxyFields(f);
     window_->setProxySaveEnabled(false);
     window_->showProxyPanel(false);
@@ -122,20 +122,20 @@ void Application::cancelProxy() {
 }
 
 QString Application::proxyText(bool masked) const {
-    const QString address = Settings.AdressProxy + QLatin1Char(':') + Settings.PortProxy;
-    if (Settings.LoginProxy.isEmpty()) return address;
+    const QString address = settings.AdressProxy + QLatin1Char(':') + settings.PortProxy;
+    if (settings.LoginProxy.isEmpty()) return address;
     const QString password =
-        masked ? QString(Settings.PasswordProxy.size(), QLatin1Char('*')) : plainPassword(Settings);
-    return Settings.LoginProxy + QLatin1Char(':') + password + QLatin1Char('@') + address;
+        masked ? QString(settings.PasswordProxy.size(), QLatin1Char('*')) : plainPassword(settings);
+    return settings.LoginProxy + QLatin1Char(':') + password + QLatin1Char('@') + address;
 }
 
 void Application::applyProxy() {
     const QString text = proxyText(false);
-    player_.setProxy(Settings.UseProxy == 1 ? text.toUtf8() : QByteArray());
+    player_.setProxy(settings.UseProxy == 1 ? text.toUtf8() : QByteArray());
     if (text == QLatin1String(":")) {
         // Nothing to go through: direct connections, whatever the box said.
         window_->setProxySummaryText(QString());
-        Settings.UseProxy = 0;
+        settings.UseProxy = 0;
         MainWindow::ProxyFields f = window_->proxyFields();
         f.useProxy = false;
         window_->setProxyFields(f);

@@ -93,7 +93,7 @@ void Application::openStationButtonMenu(int index, const QPoint& globalPos) {
     const MainWindow::Actions& a = window_->actions();
     a.restoreStationButtonAction->setEnabled(
         QFileInfo::exists(buttonFilePath(dataFolder(), index)));
-    a.chooseStartupStationAction->setChecked(index == Settings.AutoPlayStation);
+    a.chooseStartupStationAction->setChecked(index == settings.AutoPlayStation);
     traceDisplay("StationMenu", QString::number(index) + (a.restoreStationButtonAction->isEnabled()
                                                               ? QStringLiteral(" restore")
                                                               : QStringLiteral(" restore greyed")));
@@ -101,7 +101,7 @@ void Application::openStationButtonMenu(int index, const QPoint& globalPos) {
 }
 
 void Application::chooseStartupStation() {
-    Settings.AutoPlayStation = editedButton_;
+    settings.AutoPlayStation = editedButton_;
     try {
         writeSettings();
     } catch (const SettingsIoError& e) {
@@ -204,7 +204,7 @@ void Application::reportArchiveEmpty() {
 // ---- Button sets ---------------------------------------------------------------------------
 
 QString Application::askButtonSetFile(bool save) {
-    const int style = Settings.TypeOpenDialog;
+    const int style = settings.TypeOpenDialog;
     if (style != 0 && style != 1) return {};
     const bool classic = style == 0;
     QFileDialog dialog(window_.get());
@@ -233,7 +233,7 @@ QString Application::askButtonSetFile(bool save) {
         dialog.setNameFilter(name + QStringLiteral("(*.btn*)"));
         if (!classic) dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Загрузить"));
     }
-    TopmostPause pause(window_.get(), Settings.TopMost == 1);
+    TopmostPause pause(window_.get(), settings.TopMost == 1);
     if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.selectedFiles().value(0);
 }
@@ -249,7 +249,7 @@ void Application::saveButtonSet() {
     const QString file = askButtonSetFile(true);
     if (file.isEmpty()) return;
     QString error;
-    switch (buttonsets::packButtonSet(dataFolder(), file, Settings.BackUpCount, &error)) {
+    switch (buttonsets::packButtonSet(dataFolder(), file, settings.BackUpCount, &error)) {
         case buttonsets::PackResult::Written:
             showStationsBox(QMessageBox::Information, QStringLiteral(" Сохранение прошло успешно!"),
                             QStringLiteral("Создана копия\nтекущего набора кнопок."));
@@ -270,7 +270,7 @@ void Application::saveButtonSet() {
 bool Application::backUpButtonFiles(bool* filesRemoved) {
     QString error;
     const buttonsets::BackUpResult r =
-        buttonsets::backUpAndClearButtonFiles(dataFolder(), Settings.BackUpCount, &error);
+        buttonsets::backUpAndClearButtonFiles(dataFolder(), settings.BackUpCount, &error);
     if (r.pack == buttonsets::PackResult::Failed) {
         showStationsBox(
             QMessageBox::Critical, QStringLiteral(" Ошибка!"),
@@ -298,7 +298,7 @@ void Application::loadButtonSetFile(const QString& file) {
                             QLatin1Char(')'));
         return;
     }
-    switch (buttonsets::installButtonSet(*set, dataFolder(), Settings.BackUpCount, &error)) {
+    switch (buttonsets::installButtonSet(*set, dataFolder(), settings.BackUpCount, &error)) {
         case buttonsets::InstallResult::Installed:
             break;
         case buttonsets::InstallResult::BackupFailed:

@@ -41,13 +41,13 @@ void Application::checkForUpdate() {
     if (updateServer.isEmpty()) return;
     // The worker gets its own copy of the proxy, taken here on the GUI thread.
     update::HttpProxy proxy;
-    proxy.use = Settings.UseProxy == 1;
-    proxy.address = Settings.AdressProxy;
-    proxy.port = Settings.PortProxy;
-    proxy.login = Settings.LoginProxy;
+    proxy.use = settings.UseProxy == 1;
+    proxy.address = settings.AdressProxy;
+    proxy.port = settings.PortProxy;
+    proxy.login = settings.LoginProxy;
     proxy.password = codepage::fromAnsi(
                          proxypassword::xorWithLoginLength(
-                             Settings.PasswordProxy, static_cast<int>(Settings.LoginProxy.size())))
+                             settings.PasswordProxy, static_cast<int>(settings.LoginProxy.size())))
                          .toUtf8();
     updateChecker_->check(updateServer, proxy);
 }
@@ -83,7 +83,7 @@ void Application::openHomePage() {
 }
 
 void Application::downloadUpdate() {
-    const QString link = update::downloadLink(updateServer, serverVersion_, Settings.Portable == 1);
+    const QString link = update::downloadLink(updateServer, serverVersion_, settings.Portable == 1);
     openInBrowser(updateServer + update::kProgramPagePath);
     openInBrowser(link);
     if (!isIdle()) StationPresets::writeResumeMarker(dataFolder(), player_.station());

@@ -5,7 +5,7 @@
 #include "stations/station_presets.h"
 
 QByteArray startupStationUrl(const ReadContext& ctx) {
-    TSettings settings;
+    Settings settings;
     peekSettings(settings, ctx);
     const QString folder = dataFolder(settings, ctx);
     int station = -1;

@@ -83,11 +83,11 @@ void readFixedInt(const QString& line, int position, int count, int& field, int 
 }
 
 bool isXpOr2000(const ReadContext& ctx) {
-    return ctx.WinVersion == QLatin1String("XP") || ctx.WinVersion == QLatin1String("2000");
+    return ctx.systemVersion == QLatin1String("XP") || ctx.systemVersion == QLatin1String("2000");
 }
 
 bool isSevenOrTen(const ReadContext& ctx) {
-    return ctx.WinVersion == QLatin1String("7") || ctx.WinVersion == QLatin1String("10");
+    return ctx.systemVersion == QLatin1String("7") || ctx.systemVersion == QLatin1String("10");
 }
 
 // The Volume text: 15 significant digits in the user's number format, cut to 6 characters.
@@ -175,7 +175,7 @@ bool ensureDataFolder(const QString& folder, const ReadContext& ctx, QString* er
 }
 
 // Writes the whole file from the current state; on failure *error gets the system text.
-bool writeSettings(SettingsHost& host, TSettings& settings, SettingsState& state,
+bool writeSettings(SettingsHost& host, Settings& settings, SettingsState& state,
                    const ReadContext& ctx, QString* error) {
     const QString folder = dataFolder(settings, ctx);
     if (!ensureDataFolder(folder, ctx, error)) return false;
@@ -220,7 +220,7 @@ ReadContext programReadContext() {
     ReadContext ctx;
     ctx.ProductName = GetProductName();
     ctx.ProgramVersion = readProgramVersion();
-    ctx.WinVersion = systemVersionName();
+    ctx.systemVersion = systemVersionName();
     return ctx;
 }
 
@@ -247,7 +247,7 @@ static bool isSystemProgramFolder(const QString& folder) {
     return false;
 }
 
-QString dataFolder(const TSettings& settings, const ReadContext& ctx) {
+QString dataFolder(const Settings& settings, const ReadContext& ctx) {
     if (settings.Portable != 0) {
         const QString exe = executableFolder(ctx);
         // A binary in a folder we cannot write, or in the system's program folders (which
@@ -268,7 +268,7 @@ int defaultTypeOpenDialog(const ReadContext& ctx) {
     return isXpOr2000(ctx) ? 0 : 1;
 }
 
-QByteArray formatSettings(const TSettings& s, const SettingsState& state, SettingsHost& host,
+QByteArray formatSettings(const Settings& s, const SettingsState& state, SettingsHost& host,
                           QPoint position) {
     const auto num = [](int v) { return QString::number(v); };
     const std::array<QString, 10> head = {
@@ -315,7 +315,7 @@ QByteArray formatSettings(const TSettings& s, const SettingsState& state, Settin
     return out;
 }
 
-bool writeSettings(SettingsHost& host, TSettings& settings, SettingsState& state,
+bool writeSettings(SettingsHost& host, Settings& settings, SettingsState& state,
                    const ReadContext& ctx) {
     return writeSettings(host, settings, state, ctx, nullptr);
 }
@@ -324,7 +324,7 @@ namespace {
 
 // The values of lines 1..30 into the record; the window is moved at once. The pre-buffer
 // share is only kept in preLoading (it is normalised later).
-void readValues(SettingsHost& host, TSettings& s, SettingsState& state, const ReadContext& ctx,
+void readValues(SettingsHost& host, Settings& s, SettingsState& state, const ReadContext& ctx,
                 const QList<QByteArray>& raw, bool firstPass, int& scratchPreLoading) {
     const auto rawLine = [&](int n) { return n <= raw.size() ? raw[n - 1] : QByteArray(); };
     const auto line = [&](int n) { return codepage::fromAnsi(rawLine(n)); };
@@ -399,7 +399,7 @@ void readValues(SettingsHost& host, TSettings& s, SettingsState& state, const Re
 
 // Normalises what was read, in this order, and shows the settings that menu items mirror.
 // False when the file asks for the Documents folder: the caller reads again from there.
-bool normalise(SettingsHost& host, TSettings& s, SettingsState& state, const ReadContext& ctx,
+bool normalise(SettingsHost& host, Settings& s, SettingsState& state, const ReadContext& ctx,
                bool firstPass, int scratchPreLoading) {
     const QString productPrefix = ctx.ProductName.left(10);
     if (s.fft < 0 || s.fft > 3) s.fft = 1;
@@ -436,7 +436,7 @@ bool normalise(SettingsHost& host, TSettings& s, SettingsState& state, const Rea
 }
 
 // The window, its sliders and the word lists follow the settings; the file is written back.
-void applySettings(SettingsHost& host, TSettings& s, SettingsState& state, const ReadContext& ctx) {
+void applySettings(SettingsHost& host, Settings& s, SettingsState& state, const ReadContext& ctx) {
     host.applyAlwaysOnTop();
     host.setOuterHeight(s.Window == 0 ? 308 : 138);
     // The slider follows the file only until a station has played; afterwards moving it
@@ -463,7 +463,7 @@ void applySettings(SettingsHost& host, TSettings& s, SettingsState& state, const
 
 }  // namespace
 
-void readSettings(SettingsHost& host, TSettings& s, SettingsState& state, const ReadContext& ctx) {
+void readSettings(SettingsHost& host, Settings& s, SettingsState& state, const ReadContext& ctx) {
     for (bool firstPass = true;; firstPass = false) {
         const QString folder = dataFolder(s, ctx);
         QString error;
@@ -508,7 +508,7 @@ public:
 };
 }  // namespace
 
-bool peekSettings(TSettings& s, const ReadContext& ctx) {
+bool peekSettings(Settings& s, const ReadContext& ctx) {
     SilentHost host;
     SettingsState state;
     for (bool firstPass = true;; firstPass = false) {
@@ -523,7 +523,7 @@ bool peekSettings(TSettings& s, const ReadContext& ctx) {
     }
 }
 
-void reloadSettings(SettingsHost& host, TSettings& s, SettingsState& state,
+void reloadSettings(SettingsHost& host, Settings& s, SettingsState& state,
                     const ReadContext& ctx) {
     host.setReapplying(true);
     // A failed re-read must not leave the window believing it is still re-applying.
@@ -537,7 +537,7 @@ void reloadSettings(SettingsHost& host, TSettings& s, SettingsState& state,
         host.writeHistory();
     }
     readSettings(host, s, state, ctx);
-    if (host.panel2Visible()) host.fillProxyPanel();
+    if (host.proxyPanelVisible()) host.fillProxyPanel();
     host.applyProxy();
     host.syncAutostart();
     host.refreshProxySummary();

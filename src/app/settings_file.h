@@ -11,8 +11,8 @@
 // what it has.
 //
 // Use from the window: keep a SettingsState and a ReadContext (programReadContext(), or
-// one with ProgramVersion/WinVersion already computed) beside Settings; set
-// Settings.MyString = defaultMyString(ctx) and Settings.TypeOpenDialog =
+// one with ProgramVersion/systemVersion already computed) beside settings; set
+// settings.MyString = defaultMyString(ctx) and settings.TypeOpenDialog =
 // defaultTypeOpenDialog(ctx) before the first readSettings; catch SettingsIoError around it,
 // show e.message() in the standard error box and skip the rest of the creation.
 #include <QByteArray>
@@ -33,7 +33,7 @@ public:
     virtual void moveWindow(int left, int top) = 0;       // after line 2, no screen check
     virtual void moveToScreenCentre() {}                  // first start (window shell)
     virtual void setOuterHeight(int height) = 0;          // 308 full, 138 compact
-    virtual void applyAlwaysOnTop() {}                    // apply Settings.TopMost
+    virtual void applyAlwaysOnTop() {}                    // apply settings.TopMost
     virtual void setRadioVolumeSlider(int position) = 0;  // radio volume slider 0..100
     virtual void setBufferSlider(int position) = 0;       // buffer slider -100..0
 
@@ -57,7 +57,7 @@ public:
     // Set while reloadSettings runs (the archive reader and the spectrum look at it).
     virtual void setReapplying(bool on) = 0;
     // The radio volume the file keeps: the one playing now (while muted, the one from
-    // before the mute). `stored` is Settings.Volume, the answer of a host without a radio.
+    // before the mute). `stored` is settings.Volume, the answer of a host without a radio.
     virtual float volumeToKeep(float stored) { return stored; }
 
     // ---- Hooks of other subsystems (no-ops until they exist) --------------------------
@@ -73,7 +73,7 @@ public:
     virtual void writeHistory() {}
     virtual void clearHistoryMemo() {}  // the history down to its heading line
     virtual void disableFavouriteButton() {}
-    virtual bool panel2Visible() const { return false; }  // proxy panel shown
+    virtual bool proxyPanelVisible() const { return false; }  // proxy panel shown
     virtual void fillProxyPanel() {}
     virtual void applyProxy() {}
     virtual void syncAutostart() {}
@@ -95,7 +95,7 @@ public:
 struct ReadContext {
     QString ProductName = QStringLiteral("Tembrola");
     QString ProgramVersion;  // four-part, e.g. 1.0.0.0
-    QString WinVersion = QStringLiteral("10");
+    QString systemVersion = QStringLiteral("10");
     QString exeFolder;        // override of the binary's folder (tests)
     QString documentsFolder;  // override of the Documents folder (tests)
 };
@@ -130,7 +130,7 @@ private:
 //   otherwise: Documents + "/Tembrola/".
 // An installed copy (binary in a folder it cannot write, or anywhere under /usr, /bin or
 // /sbin, which root can write) thus keeps its data in Documents.
-QString dataFolder(const TSettings& settings, const ReadContext& ctx);
+QString dataFolder(const Settings& settings, const ReadContext& ctx);
 // The two candidates.
 QString executableFolder(const ReadContext& ctx);     // ends with "/"
 QString documentsDataFolder(const ReadContext& ctx);  // Documents + "/Tembrola/"
@@ -143,7 +143,7 @@ int defaultTypeOpenDialog(const ReadContext& ctx);
 
 // The 30 lines as writeSettings writes them (CR LF, Windows-1251). Left/Top come from
 // `position`; the password line from `state` (see writeSettings).
-QByteArray formatSettings(const TSettings& settings, const SettingsState& state, SettingsHost& host,
+QByteArray formatSettings(const Settings& settings, const SettingsState& state, SettingsHost& host,
                           QPoint position);
 
 // Reads (or creates) Settings.ini, settles the data folder, normalises and applies every
@@ -151,21 +151,21 @@ QByteArray formatSettings(const TSettings& settings, const SettingsState& state,
 // it is (and with it the mute): the volume in force is the one the user set. Throws SettingsIoError
 // when the data folder or the file cannot be created or opened; values read before the error stay
 // in force.
-void readSettings(SettingsHost& host, TSettings& settings, SettingsState& state,
+void readSettings(SettingsHost& host, Settings& settings, SettingsState& state,
                   const ReadContext& ctx);
 
 // The settings as readSettings would find them, without creating, writing or applying
 // anything (no host is told): for looking ahead before the window exists. False when there
 // is no settings file (the record then keeps its values) or it cannot be read.
-bool peekSettings(TSettings& settings, const ReadContext& ctx);
+bool peekSettings(Settings& settings, const ReadContext& ctx);
 
 // Writes the 30 lines from the current state. The new content replaces the old file
 // atomically, so a failed write leaves the previous file whole. Failures are silent;
 // the return value tells them for callers that care.
-bool writeSettings(SettingsHost& host, TSettings& settings, SettingsState& state,
+bool writeSettings(SettingsHost& host, Settings& settings, SettingsState& state,
                    const ReadContext& ctx);
 
 // Re-reads Settings.ini and applies it again (Ctrl+U, the history item). Ends with a
 // restart when the run's data folder is the Documents folder. Throws like readSettings.
-void reloadSettings(SettingsHost& host, TSettings& settings, SettingsState& state,
+void reloadSettings(SettingsHost& host, Settings& settings, SettingsState& state,
                     const ReadContext& ctx);

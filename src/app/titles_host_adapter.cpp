@@ -9,11 +9,11 @@
 QString ApplicationTitlesHost::dataFolder() const {
     return app_.dataFolder();
 }
-TSettings& ApplicationTitlesHost::settings() {
-    return app_.Settings;
+Settings& ApplicationTitlesHost::settings() {
+    return app_.settings;
 }
-QString ApplicationTitlesHost::winVersion() const {
-    return app_.WinVersion;
+QString ApplicationTitlesHost::systemVersion() const {
+    return app_.systemVersion;
 }
 QString ApplicationTitlesHost::trackTitle() const {
     return app_.player().trackTitle();
@@ -55,7 +55,7 @@ void ApplicationTitlesHost::writeSettings() {
 }
 void ApplicationTitlesHost::updateSettings() {
     try {
-        ::reloadSettings(app_, app_.Settings, app_.settingsFileState, app_.readContext());
+        ::reloadSettings(app_, app_.settings, app_.settingsFileState, app_.readContext());
     } catch (const SettingsIoError& e) {
         QMessageBox::critical(&app_.window(), app_.ProductName, e.message());
     }

@@ -10,8 +10,8 @@ public:
     explicit ApplicationTitlesHost(Application& app) : app_(app) {}
 
     QString dataFolder() const override;
-    TSettings& settings() override;
-    QString winVersion() const override;
+    Settings& settings() override;
+    QString systemVersion() const override;
     QString trackTitle() const override;
     QString shownTitle() const override;
     bool stationJustStarted() const override;

@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
-struct TSettings {
+struct Settings {
     int Left = 0;                   // 1  window position, written from the window
     int Top = 0;                    // 2
     int SpecType = 1;               // 3  spectrum style 1..18

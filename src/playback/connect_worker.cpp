@@ -31,8 +31,8 @@ QList<QByteArray> tagLines(const char* tags) {
 }
 
 // The download-status callback of both opening calls (engine thread): the server's header
-// text arrives with a length of 0. Code 8 has no action of its own, so it is handed over
-// without waiting (the GUI thread may be waiting for this thread in a release).
+// text arrives with a length of 0. The headers have no action of their own, so they are handed
+// over without waiting (the GUI thread may be waiting for this thread in a release).
 void onDownloadStatus(const void* buffer, DWORD length, void* user) {
     if (!buffer || length != 0) return;
     auto link = linkFromUser(user);
@@ -183,7 +183,7 @@ void startPlaying(const Attempt& at, HSTREAM h) {
     });
 }
 
-void ConnectWorker(std::shared_ptr<GuiLink> link, QByteArray url, quint64 generation) {
+void connectionWorker(std::shared_ptr<GuiLink> link, QByteArray url, quint64 generation) {
     const CountRunning running;
     const Attempt at{std::move(link), generation};
     const HSTREAM h = openStream(at, url);
@@ -213,5 +213,5 @@ int Player::workersRunning() {
 }
 
 void Player::startConnection(const QByteArray& url) {
-    std::thread(ConnectWorker, link_, url, link_->outputGeneration.load()).detach();
+    std::thread(connectionWorker, link_, url, link_->outputGeneration.load()).detach();
 }

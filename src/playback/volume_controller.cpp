@@ -14,7 +14,7 @@ int truncPercent(float v) {
 }
 }  // namespace
 
-VolumeController::VolumeController(Player& player, const TSettings& settings, QObject* parent)
+VolumeController::VolumeController(Player& player, const Settings& settings, QObject* parent)
     : QObject(parent), player_(player), settings_(settings) {
     setObjectName(QStringLiteral("volumeController"));
     setUpTimer(systemVolumePoll, this, "systemVolumePoll", 50);

@@ -14,7 +14,7 @@ class Player;
 class VolumeController : public QObject {
     Q_OBJECT
 public:
-    VolumeController(Player& player, const TSettings& settings, QObject* parent = nullptr);
+    VolumeController(Player& player, const Settings& settings, QObject* parent = nullptr);
 
     // ---- From the controls ----------------------------------------------------------------
     // The sliders' positions changed (the user, the settings, or this controller's own
@@ -82,6 +82,6 @@ private:
     int fadeTarget_ = 0, fadeStepSize_ = 0, fadePosition_ = 0;
     bool followingSystemVolume_ = false;  // the poll is moving the computer-volume slider
     bool controlsConnected_ = false;
-    const TSettings& settings_;  // the fade lengths of the auto-mute (FadeOut, FadeIn)
+    const Settings& settings_;  // the fade lengths of the auto-mute (FadeOut, FadeIn)
     std::function<bool()> systemSliderHeld_;
 };

@@ -21,7 +21,7 @@ using namespace spectrum;
 
 SpectrumAnalyser::SpectrumAnalyser(const SpectrumParts& parts, QObject* parent)
     : QObject(parent), p_(parts), box_(parts.spectrumBox) {
-    Q_ASSERT(p_.spectrumBox && p_.Settings);
+    Q_ASSERT(p_.spectrumBox && p_.settings);
     const QWidget* window = p_.styleSource ? p_.styleSource : p_.spectrumBox;
     font_ = window->font();
     windowColour_ = window->palette().color(QPalette::Window);
@@ -98,7 +98,7 @@ void SpectrumAnalyser::onSpectrumFrameTimeout() {
     }
     // A failed read leaves the buffer as it was.
     if (p_.ChannelGetData && handle != 0)
-        p_.ChannelGetData(handle, FftBuffer.data(), fftFlag(p_.Settings->fft));
+        p_.ChannelGetData(handle, FftBuffer.data(), fftFlag(p_.settings->fft));
     try {
         renderSpectrum(pauseStop);
     } catch (...) {
@@ -123,7 +123,7 @@ void SpectrumAnalyser::renderSpectrum(bool PauseStop) {
     }
     if (PauseStop) FftBuffer.fill(0.0f);
 
-    const int specType = p_.Settings->SpecType;
+    const int specType = p_.settings->SpecType;
     const bool text = textStyles_;
     const Outline outline = outlineOf(specType);
     const QRgb black = qRgb(0, 0, 0);
@@ -238,8 +238,8 @@ void SpectrumAnalyser::paintBox() {
 }
 
 void SpectrumAnalyser::nextStyle() {
-    p_.Settings->SpecType = nextSpecType(p_.Settings->SpecType);
-    if (leavesTextStyles(p_.Settings->SpecType)) textStyles_ = false;
+    p_.settings->SpecType = nextSpecType(p_.settings->SpecType);
+    if (leavesTextStyles(p_.settings->SpecType)) textStyles_ = false;
     applySpectrumStyle();
 }
 
@@ -267,10 +267,10 @@ void SpectrumAnalyser::setFlip(bool on) {
 }
 
 void SpectrumAnalyser::applySpectrumStyle() {
-    const int s = styleInGroup(p_.Settings->SpecType);
+    const int s = styleInGroup(p_.settings->SpecType);
     quiet_ = false;
     if (s <= 4) {
-        const GraphLayout g = graphLayout(p_.Settings->SpecType);
+        const GraphLayout g = graphLayout(p_.settings->SpecType);
         GraphBarWidth = g.barWidth;
         GraphBarCount = g.barCount;
         BarWidth = GraphBarWidth;
@@ -292,7 +292,7 @@ void SpectrumAnalyser::switchSpectrumTextStyles() {
     textStyles_ = !textStyles_;
     if (reapplying()) {
         if (!textStyles_) textStyles_ = true;
-        if (isGraphStyle(p_.Settings->SpecType)) textStyles_ = false;
+        if (isGraphStyle(p_.settings->SpecType)) textStyles_ = false;
     }
     if (!textStyles_) {
         MaxLevel = graphMaxLevel(h);
@@ -302,19 +302,19 @@ void SpectrumAnalyser::switchSpectrumTextStyles() {
     }
     if (KeepRandInfoOnce != 1 && !reapplying()) {
         reseed();
-        const QString winVersion = p_.WinVersion ? *p_.WinVersion : QString();
-        std::uniform_int_distribution<int> mode(0, randInfoUpper(winVersion));
-        p_.Settings->RandInfo = mode(rng_);
+        const QString systemVersion = p_.systemVersion ? *p_.systemVersion : QString();
+        std::uniform_int_distribution<int> mode(0, randInfoUpper(systemVersion));
+        p_.settings->RandInfo = mode(rng_);
     }
     KeepRandInfoOnce = 0;
 
-    switch (p_.Settings->RandInfo) {
+    switch (p_.settings->RandInfo) {
         case 0:
         case 1:
-            caption_ = creditLine(p_.Settings->RandInfo);
+            caption_ = creditLine(p_.settings->RandInfo);
             break;
         case 2:
-            caption_ = p_.Settings->MyString;
+            caption_ = p_.settings->MyString;
             break;
         case 3:
             caption_ = currencyCaption();
@@ -330,7 +330,7 @@ void SpectrumAnalyser::switchSpectrumTextStyles() {
     const QFontMetrics fm(font_, &bitmap_);  // as the characters are drawn
     const CaptionMetrics metrics{fm.horizontalAdvance(QLatin1Char('w')),
                                  fm.horizontalAdvance(QChar(0x00A4)), fm.height()};
-    const TextLayout layout = textLayout(p_.Settings->RandInfo, metrics);
+    const TextLayout layout = textLayout(p_.settings->RandInfo, metrics);
     BarWidth = layout.barWidth;
     CharHeight = layout.charHeight;
     BarCount = textBarCount(caption_);
@@ -379,7 +379,7 @@ void SpectrumAnalyser::captionChanged() {
 void SpectrumAnalyser::qualityClick(int fft) {
     QAction* item = p_.qualityActions[static_cast<size_t>(fft)];
     if (item) item->setChecked(true);
-    p_.Settings->fft = fft;
+    p_.settings->fft = fft;
 }
 
 void SpectrumAnalyser::watchExposure() {

@@ -42,9 +42,9 @@ struct SpectrumParts {
     // Disables the copy-title item with its picture before that menu opens, as the window's
     // other right clicks do.
     std::function<void()> disableCopy;
-    TSettings* Settings = nullptr;  // SpecType, RandInfo, fft, MyString
+    Settings* settings = nullptr;  // SpecType, RandInfo, fft, MyString
     const std::atomic<HSTREAM>* streamHandle = nullptr;
-    const QString* WinVersion = nullptr;
+    const QString* systemVersion = nullptr;
     const bool* reapplying = nullptr;  // settings being applied again
     QWidget* styleSource = nullptr;    // font and background colour; spectrumBox when null
     // Engine access (the engine's functions in the program, fakes in tests).
@@ -75,7 +75,7 @@ public:
     void nextStyle();                     // the double click: next style
     void onBoxMousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
                            const QPoint& globalPos);
-    void applySpectrumStyle();                       // applies Settings.SpecType
+    void applySpectrumStyle();                       // applies settings.SpecType
     void switchSpectrumTextStyles();                 // graph <-> text styles, caption
     bool textStyles() const { return textStyles_; }  // the text styles are chosen
     void setTextStyles(bool on) { textStyles_ = on; }
@@ -99,7 +99,7 @@ public:
     int GraphBarWidth = 2, GraphBarCount = 57;  // current graph layout
     int MaxLevel = 0;                           // highest column value
     int CharHeight = 0;                         // caption character height (text styles)
-    int KeepRandInfoOnce = 1;                   // first entry keeps Settings.RandInfo
+    int KeepRandInfoOnce = 1;                   // first entry keeps settings.RandInfo
     std::array<int, spectrum::kLevelSlots> PeakLevel{};
     std::array<int, spectrum::kLevelSlots> BarLevel{};
     std::array<float, spectrum::kFftBufferSize> FftBuffer{};

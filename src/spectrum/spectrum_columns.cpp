@@ -77,8 +77,8 @@ DWORD fftFlag(int fft) {
     }
 }
 
-int randInfoUpper(const QString& winVersion) {
-    return (winVersion == QLatin1String("7") || winVersion == QLatin1String("10")) ? 4 : 3;
+int randInfoUpper(const QString& systemVersion) {
+    return (systemVersion == QLatin1String("7") || systemVersion == QLatin1String("10")) ? 4 : 3;
 }
 
 TextLayout textLayout(int randInfo, const CaptionMetrics& m) {

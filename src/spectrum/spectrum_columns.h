@@ -68,7 +68,7 @@ bool leavesTextStyles(int newSpecType);
 DWORD fftFlag(int fft);
 
 // Highest caption mode a random draw may give: 4 (the notes) on "7" and "10", else 3.
-int randInfoUpper(const QString& winVersion);
+int randInfoUpper(const QString& systemVersion);
 
 // Sizes measured with the window's font that the text styles need.
 struct CaptionMetrics {

@@ -52,7 +52,7 @@ qsizetype LeadingDigits(const QString& s) {
 
 }  // namespace
 
-QString Transliterate(const QString& text) {
+QString transliterate(const QString& text) {
     QString out;
     out.reserve(text.size() + text.size() / 2);
     for (QChar ch : text) {
@@ -68,15 +68,15 @@ QString Transliterate(const QString& text) {
     return out;
 }
 
-int Min3(int x, int y, int z) {
+int minOfThree(int x, int y, int z) {
     return std::min(x, std::min(y, z));
 }
 
-int EditDistance(const QString& a, const QString& b) {
+int editDistance(const QString& a, const QString& b) {
     // Two rows of the work area, used alternately; one pair per thread.
-    thread_local std::array<std::array<int, EditDistanceCut + 1>, 2> rows{};
-    const int la = static_cast<int>(std::min<qsizetype>(a.size(), EditDistanceCut));
-    const int lb = static_cast<int>(std::min<qsizetype>(b.size(), EditDistanceCut));
+    thread_local std::array<std::array<int, editDistanceCut + 1>, 2> rows{};
+    const int la = static_cast<int>(std::min<qsizetype>(a.size(), editDistanceCut));
+    const int lb = static_cast<int>(std::min<qsizetype>(b.size(), editDistanceCut));
     if (la == 0) return lb;
     if (lb == 0) return la;
     const QChar* pa = a.constData();
@@ -88,7 +88,7 @@ int EditDistance(const QString& a, const QString& b) {
         rows[cur][0] = i;
         for (int j = 1; j <= lb; ++j) {
             const int cost = pa[i - 1] == pb[j - 1] ? 0 : 1;
-            rows[cur][j] = Min3(rows[prev][j] + 1, rows[cur][j - 1] + 1, rows[prev][j - 1] + cost);
+            rows[cur][j] = minOfThree(rows[prev][j] + 1, rows[cur][j - 1] + 1, rows[prev][j - 1] + cost);
         }
         prev = cur;
     }
@@ -105,7 +105,7 @@ bool IsDifferentTitle(int typeCompare, int levenIndexMax, const QString& trackTi
     switch (typeCompare) {
         case 0: {
             const int d =
-                EditDistance(Transliterate(current.toLower()), Transliterate(last.toLower()));
+                editDistance(transliterate(current.toLower()), transliterate(last.toLower()));
             return d > levenIndexMax;
         }
         case 1:

@@ -20,17 +20,17 @@ inline const QString FavouriteMarker = QStringLiteral(" >>");
 inline const QString MarkedAfterNumber = QStringLiteral(". >>");
 
 // Texts are compared only up to this many UTF-16 code units.
-inline constexpr int EditDistanceCut = 99;
+inline constexpr int editDistanceCut = 99;
 
 // Every Cyrillic letter replaced by its Latin spelling (ж -> zh, Щ -> Sch); all other
 // characters stay.
-QString Transliterate(const QString& text);
+QString transliterate(const QString& text);
 
-int Min3(int x, int y, int z);
+int minOfThree(int x, int y, int z);
 
 // Levenshtein distance (unit costs, exact UTF-16 code units) of the first 99 code units
 // of a and b. Works in two preallocated rows per thread: no allocation per call.
-int EditDistance(const QString& a, const QString& b);
+int editDistance(const QString& a, const QString& b);
 
 // Whether a title counts as different from the history by the comparison mode:
 // 0 edit distance of the transliterated lower-case texts above levenIndexMax;

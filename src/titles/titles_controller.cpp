@@ -72,7 +72,7 @@ void TitlesController::postToGui(std::function<void()> call) {
 
 // ---- Repeat detection and listening history --------------------------------------------
 
-bool TitlesController::IsExcludedTitle() {
+bool TitlesController::isExcludedTitle() {
     const bool excluded = IsExcludedText(host_.trackTitle(), exWords_);
     host_.setExcludedTitle(excluded);
     return excluded;
@@ -82,13 +82,13 @@ bool TitlesController::isRepeatTitle() {
     bool answer = true;
     host_.setFavouriteButtonEnabled(false);
     host_.setPlayTimeRunning(false);
-    const TSettings& s = host_.settings();
+    const Settings& s = host_.settings();
     if (IsDifferentTitle(s.TypeCompare, s.LevenIndexMax, host_.trackTitle(), history_)) {
-        if (!IsExcludedTitle()) answer = false;
+        if (!isExcludedTitle()) answer = false;
         updateFavouriteAndPlayTime();
     }
     // The newest entry may still be marked as a favourite from an earlier press.
-    if (!IsExcludedTitle()) {
+    if (!isExcludedTitle()) {
         const bool marked =
             history_.size() >= 3 && IsMarkedHeader(history_.at(history_.size() - 2));
         if (!marked) host_.setFavouriteButtonEnabled(true);
@@ -102,7 +102,7 @@ void TitlesController::updateHistoryCounter() {
 }
 
 void TitlesController::updateFavouriteAndPlayTime() {
-    if (IsExcludedTitle()) {
+    if (isExcludedTitle()) {
         host_.setFavouriteButtonEnabled(false);
         host_.setPlayTimeRunning(false);
         host_.resetPlayTimeCaption();
@@ -232,7 +232,7 @@ void TitlesController::openHistory() {
 
 void TitlesController::keepHistory(bool nowChecked) {
     host_.setHistorySettingChanged(true);
-    TSettings& s = host_.settings();
+    Settings& s = host_.settings();
     if (nowChecked) {
         s.SaveHistoryCheck = 1;
     } else if (host_.askYesNo(kWarningCaption, kDisableHistoryText)) {
@@ -243,7 +243,7 @@ void TitlesController::keepHistory(bool nowChecked) {
         return;
     }
     host_.setHistoryItemImage(
-        s.SaveHistoryCheck == 1 && host_.winVersion() == QLatin1String("XP") ? 21 : 18);
+        s.SaveHistoryCheck == 1 && host_.systemVersion() == QLatin1String("XP") ? 21 : 18);
     host_.writeSettings();
     host_.updateSettings();
 }

@@ -48,8 +48,8 @@ public:
 
     // ---- Repeat detection and listening history -----------------------------------------
     // The current trackTitle holds an exclusion word, or is blank or "-". Also stores the
-    // answer in the window's IsExcludedTitle.
-    bool IsExcludedTitle();
+    // answer in the window's isExcludedTitle.
+    bool isExcludedTitle();
     // True: do not record (repeat, excluded, or a comparison mode that never records).
     // Also sets the favourites button and the play-time timer.
     bool isRepeatTitle();
@@ -69,7 +69,7 @@ public:
 
     // Reads ExWords.inf into the exclusion list; writes the current list when it cannot.
     void readHistoryExclusions();
-    // Starts reading HistoryPlay.txt when history saving is on (Settings.SaveHistoryCheck).
+    // Starts reading HistoryPlay.txt when history saving is on (settings.SaveHistoryCheck).
     void readHistory();
     // Asks for HistoryPlay.txt to follow the history list: written kHistoryWriteDelayMs
     // later with the list as it is then (together with every change made meanwhile).

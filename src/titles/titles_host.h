@@ -14,8 +14,8 @@ public:
 
     // ---- State ------------------------------------------------------------------------
     virtual QString dataFolder() const = 0;       // dataFolder: folder of the data files
-    virtual TSettings& settings() = 0;            // Settings
-    virtual QString winVersion() const = 0;       // WinVersion ("10" on Linux)
+    virtual Settings& settings() = 0;            // settings
+    virtual QString systemVersion() const = 0;       // systemVersion ("10" on Linux)
     virtual QString trackTitle() const = 0;       // trackTitle
     virtual QString shownTitle() const = 0;       // the text of titleText
     virtual bool stationJustStarted() const = 0;  // stationJustStarted
@@ -39,7 +39,7 @@ public:
     virtual void
     resetPlayTimeCaption() = 0;  // spectrumViewGroup := PlayTimePrefix + PlayTimeZero + 2 blanks
     virtual void setHistoryItemChecked(bool on) = 0;            // check mark of keepHistoryAction
-    virtual void setHistoryItemImage(int imageList2Index) = 0;  // picture of keepHistoryAction
+    virtual void setHistoryItemImage(int menuIconIndex) = 0;  // picture of keepHistoryAction
     // Warning box with Yes and No (No the default); true for Yes.
     virtual bool askYesNo(const QString& caption, const QString& text) = 0;
 };

@@ -508,7 +508,7 @@ void MainWindow::buildMainMenu() {
         fftGroup->addAction(a);
     }
     actions_.setSpectrumQualityNormalAction->setChecked(
-        true);  // Settings.fft 1 until the settings are read
+        true);  // settings.fft 1 until the settings are read
     actions_.restartOnSignalLossAction =
         addItem(menus_.miscMenu, "restartOnSignalLossAction",
                 QStringLiteral("Перезапуск при потере сигнала"), QString());

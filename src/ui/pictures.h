@@ -13,6 +13,6 @@ QList<QIcon> stationLogos();  // stationLogos: button 14 normal/highlighted, 16 
 QList<QIcon> favouriteGlyphs();   // addFavouriteIcons: favourites button normal, hover
 QList<QIcon> sleepTimerGlyphs();  // sleepTimerButtonIcons: sleep-timer switch off, on, hover
 QList<QIcon> powerOffPictures();  // powerOffSwitchPictures: power-off switch off, on, hover
-QIcon trayIcon();                 // Image1: idle tray icon and window icon
-QPixmap muteButton(int look);     // Image3/4/5: mute button 9 x 25, 0 normal, 1 pressed, 2 hover
+QIcon trayIcon();                 // idle tray icon and window icon
+QPixmap muteButton(int look);     // mute button 9 x 25, 0 normal, 1 pressed, 2 hover
 }  // namespace pictures

@@ -268,12 +268,12 @@ TEST(Proxy, TheUpdateCheckFetchesTheVersionFileThroughTheAuthenticatingProxy) {
         app.settingsContext.documentsFolder = dir.path() + "/Documents";
         app.start();  // no check at start: the update server is set after it
         app.updateServer = QString::fromStdString(server.url(""));
-        app.Settings.AdressProxy = "127.0.0.1";
-        app.Settings.PortProxy = p.auth;
-        app.Settings.LoginProxy = p.login;
-        app.Settings.PasswordProxy = proxypassword::xorWithLoginLength(
+        app.settings.AdressProxy = "127.0.0.1";
+        app.settings.PortProxy = p.auth;
+        app.settings.LoginProxy = p.login;
+        app.settings.PasswordProxy = proxypassword::xorWithLoginLength(
             c.password.toLatin1(), static_cast<int>(p.login.size()));
-        app.Settings.UseProxy = 1;
+        app.settings.UseProxy = 1;
         const size_t before = server.requests().size();
         app.checkForUpdate();
         QAction* download = app.window().actions().downloadUpdateAction;

@@ -41,7 +41,7 @@ QByteArray readAll(const QString& path) {
 // One start of the program: the file it leaves in its data folder.
 QByteArray start(const ReadContext& ctx) {
     Host host;
-    TSettings s;
+    Settings s;
     s.MyString = defaultMyString(ctx);
     SettingsState state;
     try {

@@ -120,7 +120,7 @@ TEST(ProxyPassword, ScrambleTwiceGivesTheDataBack) {
               scrambleText("secret", QStringLiteral("b")));
 }
 
-TEST(ProxyPassword, LoginLengthXor) {
+TEST(ProxyPassword, XorWithLoginLength) {
     EXPECT_EQ(xorWithLoginLength("abc", 0), "abc");
     EXPECT_EQ(xorWithLoginLength("abc", 256), "abc");
     EXPECT_EQ(xorWithLoginLength("abc", 1), "`cb");

@@ -24,10 +24,10 @@ namespace {
 // Records what the settings code asks of the window.
 struct FakeHost : SettingsHost {
     QPoint pos{100, 200};
-    int height = 0, trackBar1 = -1, trackBar4 = 1;
-    bool n39Checked = false, n52 = false, n23 = false, nothingPlayed = true;
+    int height = 0, radioVolumeSlider = -1, bufferSlider = 1;
+    bool playAtStartupChecked = false, restartOnSignalLossChecked = false, keepHistoryChecked = false, nothingPlayed = true;
     bool reapplying = false, fullBuffer = false;
-    QString n39Caption, n39Hint, spectrumCaption;
+    QString playAtStartupCaption, playAtStartupHint, spectrumCaption;
     int fftItem = -1, centred = 0, restarts = 0, historyReads = 0, historyWrites = 0;
     int memoCleared = 0;
 
@@ -38,17 +38,17 @@ struct FakeHost : SettingsHost {
         pos = {10, 20};
     }
     void setOuterHeight(int h) override { height = h; }
-    void setRadioVolumeSlider(int p) override { trackBar1 = p; }
-    void setBufferSlider(int p) override { trackBar4 = p; }
+    void setRadioVolumeSlider(int p) override { radioVolumeSlider = p; }
+    void setBufferSlider(int p) override { bufferSlider = p; }
     void setPlayAtStartupAction(bool c, const QString& cap, const QString& hint) override {
-        n39Checked = c;
-        n39Caption = cap;
-        n39Hint = hint;
+        playAtStartupChecked = c;
+        playAtStartupCaption = cap;
+        playAtStartupHint = hint;
     }
-    bool restartOnSignalLoss() const override { return n52; }
-    void setRestartOnSignalLoss(bool c) override { n52 = c; }
+    bool restartOnSignalLoss() const override { return restartOnSignalLossChecked; }
+    void setRestartOnSignalLoss(bool c) override { restartOnSignalLossChecked = c; }
     void checkFftItem(int q) override { fftItem = q; }
-    void checkKeepHistoryAction() override { n23 = true; }
+    void checkKeepHistoryAction() override { keepHistoryChecked = true; }
     void setSpectrumCaption(const QString& t) override { spectrumCaption = t; }
     bool nothingPlayedYet() const override { return nothingPlayed; }
     void setReapplying(bool on) override { reapplying = on; }
@@ -107,15 +107,15 @@ struct Folders {
 TEST(SettingsFile, FirstStartWritesThirtyExactLinesBesideTheBinary) {
     Folders f;
     FakeHost host;
-    TSettings s;
+    Settings s;
     s.MyString = defaultMyString(f.ctx);
     SettingsState st;
     readSettings(host, s, st, f.ctx);
     EXPECT_EQ(readAll(f.exeIni()), freshFile("1.9.3.0"));
     EXPECT_EQ(host.centred, 1);
     EXPECT_EQ(host.height, 308);
-    EXPECT_EQ(host.trackBar1, 20);
-    EXPECT_EQ(host.trackBar4, -50);
+    EXPECT_EQ(host.radioVolumeSlider, 20);
+    EXPECT_EQ(host.bufferSlider, -50);
     EXPECT_FALSE(st.FolderSwitched);
     EXPECT_EQ(dataFolder(s, f.ctx), f.exe + "/");
     EXPECT_FALSE(QFile::exists(f.docs + "/Tembrola"));
@@ -125,8 +125,8 @@ TEST(SettingsFile, FirstStartWritesThirtyExactLinesBesideTheBinary) {
 struct ReadCase {
     const char* name;
     QList<QByteArray> lines;  // the bytes of each line, joined with CR LF
-    std::function<void(const TSettings&, const FakeHost&, const SettingsState&)> check;
-    std::function<void(TSettings&, FakeHost&)> before = nullptr;
+    std::function<void(const Settings&, const FakeHost&, const SettingsState&)> check;
+    std::function<void(Settings&, FakeHost&)> before = nullptr;
 };
 
 static QList<QByteArray> fileWith(std::initializer_list<std::pair<int, QByteArray>> changes) {
@@ -140,9 +140,9 @@ TEST(SettingsFile, ReadsHandMadeFiles) {
     const std::vector<ReadCase> cases = {
         {"grouped numbers are no volume",
          fileWith({{4, "Volume=1" + QLocale::system().groupSeparator().toUtf8() + "000"}}),
-         [](const TSettings& s, const FakeHost& h, const SettingsState&) {
+         [](const Settings& s, const FakeHost& h, const SettingsState&) {
              EXPECT_FLOAT_EQ(s.Volume, 0.2f);
-             EXPECT_EQ(h.trackBar1, 20);
+             EXPECT_EQ(h.radioVolumeSlider, 20);
          }},
         {"values and clamps",
          fileWith({{1, "Left=-120"},
@@ -155,7 +155,7 @@ TEST(SettingsFile, ReadsHandMadeFiles) {
                    {25, "PreLoading=5 (0..99)"},
                    {28, "Window=1 (0 -full, 1 -short)"},
                    {30, "fft=7"}}),
-         [](const TSettings& s, const FakeHost& h, const SettingsState&) {
+         [](const Settings& s, const FakeHost& h, const SettingsState&) {
              EXPECT_EQ(s.Left, -120);
              EXPECT_EQ(h.pos, QPoint(-120, 20));
              EXPECT_EQ(s.SpecType, 1);
@@ -165,7 +165,7 @@ TEST(SettingsFile, ReadsHandMadeFiles) {
              EXPECT_EQ(s.LevenIndexMax, 7);
              EXPECT_EQ(s.BackUpCount, 2);
              EXPECT_EQ(s.PreLoading, 5);
-             EXPECT_EQ(h.trackBar4, -5);
+             EXPECT_EQ(h.bufferSlider, -5);
              EXPECT_EQ(s.Window, 1);
              EXPECT_EQ(h.height, 138);
              EXPECT_EQ(s.fft, 1);
@@ -182,7 +182,7 @@ TEST(SettingsFile, ReadsHandMadeFiles) {
                    {5, "RandInfo=5"},
                    {16, "AutoRun=2"},
                    {25, "PreLoading=99 (0..99)"}}),
-         [](const TSettings& s, const FakeHost& h, const SettingsState&) {
+         [](const Settings& s, const FakeHost& h, const SettingsState&) {
              EXPECT_EQ(s.LengthNameStationOnBtn, 15);
              EXPECT_EQ(s.TypeCompare, 2);
              EXPECT_EQ(s.TypeOpenDialog, 1);
@@ -193,7 +193,7 @@ TEST(SettingsFile, ReadsHandMadeFiles) {
              EXPECT_EQ(s.AutoRun, 0);
              EXPECT_EQ(s.PreLoading, 99);
              EXPECT_TRUE(h.fullBuffer);
-             EXPECT_EQ(h.trackBar4, -100);
+             EXPECT_EQ(h.bufferSlider, -100);
          }},
         {"bare values read like keyed ones",
          fileWith({{1, "77"},
@@ -204,34 +204,34 @@ TEST(SettingsFile, ReadsHandMadeFiles) {
                    {12, "1"},
                    {15, codepage::toAnsi(QStringLiteral("Моя станция"))},
                    {19, "12"}}),
-         [](const TSettings& s, const FakeHost& h, const SettingsState&) {
+         [](const Settings& s, const FakeHost& h, const SettingsState&) {
              EXPECT_EQ(h.pos, QPoint(77, 88));
              EXPECT_EQ(s.SpecType, 4);
              EXPECT_FLOAT_EQ(s.Volume, 0.5f);
-             EXPECT_EQ(h.trackBar1, 50);
+             EXPECT_EQ(h.radioVolumeSlider, 50);
              EXPECT_EQ(s.SaveHistoryCheck, 1);
-             EXPECT_TRUE(h.n23);
+             EXPECT_TRUE(h.keepHistoryChecked);
              EXPECT_EQ(h.historyReads, 1);
              EXPECT_EQ(s.AutoPlayStation, 12);
              EXPECT_EQ(s.MyString, QString("Моя станция").leftJustified(19, ' '));
              EXPECT_EQ(h.spectrumCaption, s.MyString);
          }},
         {"default caption follows the version", fileWith({{15, "MyString=Tembrola 0.1.0.0   "}}),
-         [](const TSettings& s, const FakeHost&, const SettingsState&) {
+         [](const Settings& s, const FakeHost&, const SettingsState&) {
              EXPECT_EQ(s.MyString, "Tembrola 1.9.3.0   ");
          }},
         {"station number out of range switches autostart station off",
          fileWith({{18, "AutoRunStation=1"}, {19, "AutoPlayStation=25"}}),
-         [](const TSettings& s, const FakeHost& h, const SettingsState&) {
+         [](const Settings& s, const FakeHost& h, const SettingsState&) {
              EXPECT_EQ(s.AutoRunStation, 0);
              EXPECT_EQ(s.AutoPlayStation, 25);
-             EXPECT_TRUE(h.n39Checked);
-             EXPECT_EQ(h.n39Caption, "Станция вкл.");
-             EXPECT_EQ(h.n39Hint, "При автозагрузке включится радиостанция");
+             EXPECT_TRUE(h.playAtStartupChecked);
+             EXPECT_EQ(h.playAtStartupCaption, "Станция вкл.");
+             EXPECT_EQ(h.playAtStartupHint, "При автозагрузке включится радиостанция");
          }},
         {"proxy switch needs a proxy; password kept byte for byte",
          fileWith({{10, "UseProxy=1"}, {11, QByteArray("PasswordProxy=a b\xb6\xe9", 19)}}),
-         [](const TSettings& s, const FakeHost&, const SettingsState& st) {
+         [](const Settings& s, const FakeHost&, const SettingsState& st) {
              EXPECT_EQ(s.UseProxy, 0);
              EXPECT_EQ(st.PasswordProxyStored, QByteArray("a b\xb6\xe9", 5));
              EXPECT_EQ(s.PasswordProxy, QByteArray("a\0b\n\xe9", 5));
@@ -239,36 +239,36 @@ TEST(SettingsFile, ReadsHandMadeFiles) {
         {"proxy fields cut to their lengths, switch kept",
          fileWith(
              {{7, "AdressProxy=192.168.100.200:77"}, {8, "PortProxy=8080123"}, {10, "UseProxy=1"}}),
-         [](const TSettings& s, const FakeHost&, const SettingsState&) {
+         [](const Settings& s, const FakeHost&, const SettingsState&) {
              EXPECT_EQ(s.AdressProxy, "192.168.100.200");
              EXPECT_EQ(s.PortProxy, "80801");
              EXPECT_EQ(s.UseProxy, 1);
          }},
         {"no lines 29 and 30: values kept", fileWith({}).mid(0, 28),
-         [](const TSettings& s, const FakeHost&, const SettingsState&) {
+         [](const Settings& s, const FakeHost&, const SettingsState&) {
              EXPECT_EQ(s.fft, 3);
              EXPECT_EQ(s.RestartLostSignal,
                        0);  // taken from restartOnSignalLossAction when written
          },
-         [](TSettings& s, FakeHost&) { s.fft = 3; }},
+         [](Settings& s, FakeHost&) { s.fft = 3; }},
         {"restart on lost signal checks restartOnSignalLossAction",
          fileWith({{29, "RestartLostSignal=5"}}),
-         [](const TSettings& s, const FakeHost& h, const SettingsState&) {
-             EXPECT_TRUE(h.n52);
+         [](const Settings& s, const FakeHost& h, const SettingsState&) {
+             EXPECT_TRUE(h.restartOnSignalLossChecked);
              EXPECT_EQ(s.RestartLostSignal, 1);
          }},
         {"volume is not re-applied once a station has played",
          fileWith({{4, "Volume=0" + dp.toUtf8() + "9"}}),
-         [](const TSettings& s, const FakeHost&, const SettingsState&) {
+         [](const Settings& s, const FakeHost&, const SettingsState&) {
              EXPECT_FLOAT_EQ(s.Volume, 0.33f);
          },
-         [](TSettings& s, FakeHost& h) {
+         [](Settings& s, FakeHost& h) {
              s.Volume = 0.33f;
              h.nothingPlayed = false;
          }},
         {"empty file gives the failure values",
          {},
-         [](const TSettings& s, const FakeHost& h, const SettingsState&) {
+         [](const Settings& s, const FakeHost& h, const SettingsState&) {
              EXPECT_EQ(h.pos, QPoint(0, 0));
              EXPECT_EQ(s.SpecType, 1);
              EXPECT_FLOAT_EQ(s.Volume, 0.2f);
@@ -280,14 +280,14 @@ TEST(SettingsFile, ReadsHandMadeFiles) {
              EXPECT_EQ(s.BackUpCount, 10);
              EXPECT_EQ(s.TypeOpenDialog, 1);
              EXPECT_EQ(s.MyString, "Tembrola 1.9.3.0   ");
-             EXPECT_EQ(h.n39Caption, "Станция выкл.");
+             EXPECT_EQ(h.playAtStartupCaption, "Станция выкл.");
          }},
         {"foreign binary file",
          {QByteArray("\x7f"
                      "ELF\x02\x01\x01\0\0\0\xff\xfe",
                      12),
           QByteArray(100000, 'x'), QByteArray("\r\r\r"), QByteArray("PreLoading=-7")},
-         [](const TSettings& s, const FakeHost&, const SettingsState&) {
+         [](const Settings& s, const FakeHost&, const SettingsState&) {
              EXPECT_EQ(s.SpecType, 1);
              EXPECT_EQ(s.Portable, 1);
              EXPECT_EQ(s.PreLoading, 50);
@@ -301,7 +301,7 @@ TEST(SettingsFile, ReadsHandMadeFiles) {
         for (const QByteArray& l : c.lines) bytes += l + "\r\n";
         writeAll(f.exeIni(), bytes);
         FakeHost host;
-        TSettings s;
+        Settings s;
         s.MyString = defaultMyString(f.ctx);
         if (c.before) c.before(s, host);
         SettingsState st;
@@ -312,7 +312,7 @@ TEST(SettingsFile, ReadsHandMadeFiles) {
         const QByteArray written = readAll(f.exeIni());
         EXPECT_EQ(linesOf(written).size(), 30);
         EXPECT_TRUE(written.endsWith("\r\n"));
-        TSettings again = s;
+        Settings again = s;
         FakeHost host2 = host;
         readSettings(host2, again, st, f.ctx);
         EXPECT_EQ(readAll(f.exeIni()), written);
@@ -360,11 +360,11 @@ TEST(SettingsFile, VolumeLineTakesOnlyPlainDecimalNumbers) {
         for (const QByteArray& l : fileWith({{4, "Volume=" + c.value}})) bytes += l + "\r\n";
         writeAll(f.exeIni(), bytes);
         FakeHost host;
-        TSettings s;
+        Settings s;
         SettingsState st;
         ASSERT_NO_THROW(readSettings(host, s, st, f.ctx));
         EXPECT_FLOAT_EQ(s.Volume, c.volume.value_or(0.2f));
-        EXPECT_EQ(host.trackBar1, c.slider);
+        EXPECT_EQ(host.radioVolumeSlider, c.slider);
     }
 }
 
@@ -381,14 +381,14 @@ TEST(SettingsFile, SettingsFileAndDataFolderArePrivate) {
         // A fresh start beside the binary.
         Folders f;
         FakeHost host;
-        TSettings s;
+        Settings s;
         SettingsState st;
         readSettings(host, s, st, f.ctx);
         EXPECT_EQ(mode(f.exeIni()), 0600u);
         EXPECT_EQ(mode(f.exe), 0755u);  // the binary's folder is not the program's to change
         // A file of an older version, readable by all, is corrected at the next start.
         ASSERT_EQ(::chmod(QFile::encodeName(f.exeIni()).constData(), 0644), 0);
-        TSettings again;
+        Settings again;
         readSettings(host, again, st, f.ctx);
         EXPECT_EQ(mode(f.exeIni()), 0600u);
         // And each later write keeps it so.
@@ -405,7 +405,7 @@ TEST(SettingsFile, SettingsFileAndDataFolderArePrivate) {
         writeAll(f.exeIni(), bytes);
         ASSERT_EQ(::chmod(QFile::encodeName(f.exeIni()).constData(), 0644), 0);
         FakeHost host;
-        TSettings s;
+        Settings s;
         SettingsState st;
         readSettings(host, s, st, f.ctx);
         ASSERT_TRUE(st.FolderSwitched);
@@ -416,7 +416,7 @@ TEST(SettingsFile, SettingsFileAndDataFolderArePrivate) {
         // A folder and file made open to others are closed again.
         ASSERT_EQ(::chmod(QFile::encodeName(f.docs + "/Tembrola").constData(), 0755), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(f.docsIni()).constData(), 0644), 0);
-        TSettings again;
+        Settings again;
         SettingsState st2;
         readSettings(host, again, st2, f.ctx);
         EXPECT_EQ(mode(f.docs + "/Tembrola"), 0700u);
@@ -432,7 +432,7 @@ TEST(SettingsFile, UnchangedPasswordIsWrittenBackByteForByte) {
     for (const QByteArray& l : fileWith({{11, "PasswordProxy=" + stored}})) bytes += l + "\r\n";
     writeAll(f.exeIni(), bytes);
     FakeHost host;
-    TSettings s;
+    Settings s;
     SettingsState st;
     readSettings(host, s, st, f.ctx);
     EXPECT_EQ(linesOf(readAll(f.exeIni())).at(10), "PasswordProxy=" + stored);
@@ -485,14 +485,14 @@ TEST(SettingsFile, EveryPasswordSurvivesSaveRestartAndRead) {
     for (const QByteArray& password : passwords) {
         SCOPED_TRACE(password.toHex().toStdString());
         Folders f;
-        TSettings s;
+        Settings s;
         SettingsState st;
         readSettings(host, s, st, f.ctx);
         s.PasswordProxy = password;
         st.PasswordProxyChanged = true;
         ASSERT_TRUE(writeSettings(host, s, st, f.ctx));
         for (int run = 0; run < 2; ++run) {  // a restart, and one more after it wrote the file
-            TSettings again;
+            Settings again;
             SettingsState st2;
             readSettings(host, again, st2, f.ctx);
             EXPECT_EQ(again.PasswordProxy, password);
@@ -509,7 +509,7 @@ TEST(SettingsFile, PortableZeroMovesToDocuments) {
     for (auto& l : lines) bytes += l + "\r\n";
     writeAll(f.exeIni(), bytes);
     FakeHost host;
-    TSettings s;
+    Settings s;
     SettingsState st;
     readSettings(host, s, st, f.ctx);
     EXPECT_TRUE(st.FolderSwitched);
@@ -530,7 +530,7 @@ TEST(SettingsFile, PortableZeroMovesToDocuments) {
     for (auto& l : docs) bytes += l + "\r\n";
     writeAll(f.docsIni(), bytes);
     FakeHost host2;
-    TSettings s2;
+    Settings s2;
     SettingsState st2;
     readSettings(host2, s2, st2, f.ctx);
     EXPECT_EQ(s2.Portable, 0);
@@ -550,7 +550,7 @@ TEST(SettingsFile, PortableZeroMovesToDocuments) {
 TEST(SettingsFile, PortableReReadDoesNotRestart) {
     Folders f;
     FakeHost host;
-    TSettings s;
+    Settings s;
     SettingsState st;
     readSettings(host, s, st, f.ctx);
     reloadSettings(host, s, st, f.ctx);
@@ -562,7 +562,7 @@ TEST(SettingsFile, PortableReReadDoesNotRestart) {
 // its data still go to Documents, never beside the binary.
 TEST(SettingsFile, BinaryInTheSystemsProgramFoldersKeepsDataInDocuments) {
     Folders f;
-    TSettings s;
+    Settings s;
     for (const char* folder : {"/usr/bin", "/usr/local/bin/", "/bin", "/sbin"}) {
         SCOPED_TRACE(folder);
         f.ctx.exeFolder = QString::fromLatin1(folder);
@@ -575,7 +575,7 @@ TEST(SettingsFile, BinaryInAFolderWeCannotWriteKeepsDataInDocuments) {
     f.ctx.exeFolder = "/proc/1";  // never writable, not even for root
     if (::access("/proc/1", W_OK) == 0) GTEST_SKIP() << "/proc/1 is writable here";
     FakeHost host;
-    TSettings s;
+    Settings s;
     SettingsState st;
     ASSERT_NO_THROW(readSettings(host, s, st, f.ctx));
     EXPECT_EQ(dataFolder(s, f.ctx), f.docs + "/Tembrola/");
@@ -583,7 +583,7 @@ TEST(SettingsFile, BinaryInAFolderWeCannotWriteKeepsDataInDocuments) {
     EXPECT_FALSE(st.FolderSwitched);
     // A fresh account without a Documents folder: it is made.
     QDir(f.docs).removeRecursively();
-    TSettings s2;
+    Settings s2;
     ASSERT_NO_THROW(readSettings(host, s2, st, f.ctx));
     EXPECT_EQ(linesOf(readAll(f.docsIni())).size(), 30);
 }
@@ -594,7 +594,7 @@ TEST(SettingsFile, UnwritableDataFolderRaisesTheSystemError) {
     writeAll(f.root.path() + "/plainfile", "x");
     f.ctx.documentsFolder = f.root.path() + "/plainfile";  // Documents is not a folder
     FakeHost host;
-    TSettings s;
+    Settings s;
     SettingsState st;
     try {
         readSettings(host, s, st, f.ctx);
@@ -606,7 +606,7 @@ TEST(SettingsFile, UnwritableDataFolderRaisesTheSystemError) {
     Folders g;
     QDir().mkpath(g.exeIni());
     FakeHost host2;
-    TSettings s2;
+    Settings s2;
     EXPECT_THROW(readSettings(host2, s2, st, g.ctx), SettingsIoError);
     // Ctrl+U meets the same error; the window is not left re-applying.
     EXPECT_THROW(reloadSettings(host2, s2, st, g.ctx), SettingsIoError);
@@ -633,7 +633,7 @@ TEST(SettingsFile, SystemFoldersAreTheBinarysAndTheXdgDocuments) {
 TEST(SettingsFile, FailedWriteKeepsTheOldFile) {
     Folders f;
     FakeHost host;
-    TSettings s;
+    Settings s;
     SettingsState st;
     readSettings(host, s, st, f.ctx);
     const QByteArray before = readAll(f.exeIni());

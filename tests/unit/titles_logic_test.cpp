@@ -25,11 +25,11 @@ QString Repeat(QChar c, int n) {
 }  // namespace
 
 TEST(TitlesLogic, TransliterationSpellsEveryCyrillicLetterAndKeepsTheRest) {
-    EXPECT_EQ(Transliterate(QStringLiteral("Иван - Песня")), QStringLiteral("Ivan - Pesnya"));
-    EXPECT_EQ(Transliterate(QStringLiteral("ЖЁЛТЫЙ щъь")), QStringLiteral("ZhELTYJ schyy"));
-    EXPECT_EQ(Transliterate(QStringLiteral("абвгдеёжзийклмнопрстуфхцчшщъыьэюя")),
+    EXPECT_EQ(transliterate(QStringLiteral("Иван - Песня")), QStringLiteral("Ivan - Pesnya"));
+    EXPECT_EQ(transliterate(QStringLiteral("ЖЁЛТЫЙ щъь")), QStringLiteral("ZhELTYJ schyy"));
+    EXPECT_EQ(transliterate(QStringLiteral("абвгдеёжзийклмнопрстуфхцчшщъыьэюя")),
               QStringLiteral("abvgdeezhzijklmnoprstufkhcchshschyyyeyuya"));
-    EXPECT_EQ(Transliterate(QStringLiteral("ABC 123 ü\t")), QStringLiteral("ABC 123 ü\t"));
+    EXPECT_EQ(transliterate(QStringLiteral("ABC 123 ü\t")), QStringLiteral("ABC 123 ü\t"));
 }
 
 TEST(TitlesLogic, EditDistanceIsLevenshteinOfTheFirst99CodeUnits) {
@@ -48,9 +48,9 @@ TEST(TitlesLogic, EditDistanceIsLevenshteinOfTheFirst99CodeUnits) {
         {QString(), Repeat(u'b', 150), 99},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(EditDistance(c.a, c.b), c.d) << c.a.left(20).toStdString();
+        EXPECT_EQ(editDistance(c.a, c.b), c.d) << c.a.left(20).toStdString();
     }
-    EXPECT_EQ(Min3(3, 1, 2), 1);
+    EXPECT_EQ(minOfThree(3, 1, 2), 1);
 }
 
 TEST(TitlesLogic, RepeatDecisionFollowsTheComparisonMode) {

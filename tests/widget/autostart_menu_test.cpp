@@ -42,7 +42,7 @@ protected:
         app = std::make_unique<Application>(Application::Creation::FormOnly);
         app->settingsContext.exeFolder = dir.path();
         app->settingsContext.documentsFolder = dir.path() + "/Documents";
-        app->Settings.SystemSounds = 0;
+        app->settings.SystemSounds = 0;
         app->start();
     }
     QString entryPath() const {
@@ -58,13 +58,13 @@ protected:
 
 TEST_F(AutostartMenu, SwitchingOnWritesTheEntryOfTheRunningProgramAndOffRemovesIt) {
     start();
-    app->Settings.Portable = 0;  // data in Documents: autostart is offered
+    app->settings.Portable = 0;  // data in Documents: autostart is offered
     app->syncAutostart();
     ASSERT_TRUE(item()->isEnabled());
     EXPECT_EQ(item()->text(), "Включить");
 
     item()->trigger();
-    EXPECT_EQ(app->Settings.AutoRun, 1);
+    EXPECT_EQ(app->settings.AutoRun, 1);
     EXPECT_EQ(item()->text(), "Выключить");
     EXPECT_TRUE(settingsFile().contains("AutoRun=1"));
     EXPECT_EQ(QDir(platform::autostartFolder()).entryList(QDir::Files).size(), 1);
@@ -74,7 +74,7 @@ TEST_F(AutostartMenu, SwitchingOnWritesTheEntryOfTheRunningProgramAndOffRemovesI
         << entry().toStdString();
 
     item()->trigger();
-    EXPECT_EQ(app->Settings.AutoRun, 0);
+    EXPECT_EQ(app->settings.AutoRun, 0);
     EXPECT_EQ(item()->text(), "Включить");
     EXPECT_TRUE(settingsFile().contains("AutoRun=0"));
     EXPECT_FALSE(QFile::exists(entryPath()));
@@ -123,7 +123,7 @@ TEST_F(AutostartMenu, AnEntryThatCannotBeWrittenLeavesAutostartOff) {
         qputenv("XDG_CONFIG_HOME", blocked.path().toUtf8());
         c.block(blocked.path(), entryPath());
         start();
-        app->Settings.Portable = 0;
+        app->settings.Portable = 0;
         app->syncAutostart();
 
         const QStringList onBoxes = boxesOf(item());
@@ -133,7 +133,7 @@ TEST_F(AutostartMenu, AnEntryThatCannotBeWrittenLeavesAutostartOff) {
                                   "радио:\n" +
                                   entryPath() + "\n("))
             << onBoxes[0].toStdString();
-        EXPECT_EQ(app->Settings.AutoRun, 0);
+        EXPECT_EQ(app->settings.AutoRun, 0);
         EXPECT_EQ(item()->text(), "Включить");
         EXPECT_FALSE(settingsFile().contains("AutoRun=1"));
 
@@ -148,11 +148,11 @@ TEST_F(AutostartMenu, APortableStartRemovesTheEntryAndWritesAutoRunOff) {
         platform::programTitle(QCoreApplication::applicationFilePath()),
         QCoreApplication::applicationFilePath(), "Tembrola", "tembrola"));
     start({{"AutoRun", "1"}});
-    ASSERT_EQ(app->Settings.Portable, 1);
+    ASSERT_EQ(app->settings.Portable, 1);
     EXPECT_FALSE(item()->isEnabled());
     EXPECT_EQ(item()->text(), "Включить");
     EXPECT_FALSE(QFile::exists(entryPath()));
-    EXPECT_EQ(app->Settings.AutoRun, 0);
+    EXPECT_EQ(app->settings.AutoRun, 0);
     app.reset();  // the end of the run writes the settings
     QFile f(dir.path() + "/Settings.ini");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -60,11 +60,11 @@ TEST_F(FormLifecycle, CreationSetsIdentityTextsPicturesAndStartState) {
     EXPECT_TRUE(form.window().windowTitle().startsWith(QStringLiteral("Tembrola ")));
     EXPECT_EQ(form.window().windowTitle(), QStringLiteral("Tembrola ") + form.ProgramVersion);
     EXPECT_EQ(form.tray().icon()->toolTip(), QStringLiteral("Tembrola"));
-    EXPECT_EQ(form.Settings.MyString.size(), 19);
-    EXPECT_TRUE(form.Settings.MyString.startsWith(QStringLiteral("Tembrola ") +
+    EXPECT_EQ(form.settings.MyString.size(), 19);
+    EXPECT_TRUE(form.settings.MyString.startsWith(QStringLiteral("Tembrola ") +
                                                   form.ProgramVersion.left(8)));
     // Version 1.0 of a copy whose data folder is its own (portable): "TEMBRO-010 ...".
-    EXPECT_EQ(form.Settings.Portable, 1);
+    EXPECT_EQ(form.settings.Portable, 1);
     EXPECT_EQ(form.mainHint, QStringLiteral("TEMBRO-0%1%2 Stereo Internet Portable SOUND")
                                  .arg(TEMBROLA_VERSION_MAJOR)
                                  .arg(TEMBROLA_VERSION_MINOR));
@@ -103,7 +103,7 @@ TEST_F(FormLifecycle, StartUpTakesTheSliderPositionsOfTheFileOver) {
     EXPECT_FLOAT_EQ(form.player().volume(), 0.37f);
     EXPECT_EQ(part<QLabel>(form, "radioVolumeNumber")->text(), QStringLiteral("37"));
     EXPECT_EQ(part<QSlider>(form, "bufferSlider")->value(), -30);
-    EXPECT_EQ(form.Settings.PreLoading, 30);
+    EXPECT_EQ(form.settings.PreLoading, 30);
     EXPECT_EQ(form.player().preBufferShare(), 30);
     EXPECT_EQ(hints::hintOf(part<QSlider>(form, "bufferSlider")), bufferHintText(30, false));
     // From now on a move of the slider is the user's.
@@ -147,7 +147,7 @@ TEST_F(FormLifecycle, StartHiddenLeavesTheWindowInTheTrayUnlessARestartMarkerExi
         Application form{Application::Creation::FormOnly};
         prepare(form);
         form.start();
-        EXPECT_EQ(form.Settings.HideStart, 1);  // kept for the next start either way
+        EXPECT_EQ(form.settings.HideStart, 1);  // kept for the next start either way
         EXPECT_EQ(form.window().actions().startHiddenAction->text(), QStringLiteral("Развернуть"));
         EXPECT_EQ(form.window().isVisible(), marker);
         EXPECT_EQ(form.windowShown(), marker ? 1 : 0);
@@ -175,8 +175,8 @@ TEST_F(FormLifecycle, SettingsErrorIsShownAndSkipsTheRemainingSteps) {
     form.start();
     EXPECT_FALSE(shown.isEmpty());
     EXPECT_TRUE(form.creationDone());
-    EXPECT_TRUE(form.mainHint.isEmpty());    // step 16 never ran
-    EXPECT_TRUE(form.window().isVisible());  // step 13 had shown the window
+    EXPECT_TRUE(form.mainHint.isEmpty());    // the start-up never reached the hint line
+    EXPECT_TRUE(form.window().isVisible());  // the window was already shown when the error came
 }
 
 TEST_F(FormLifecycle, CloseRequestsHideIntoTheTrayAndBringTheWindowBack) {
@@ -307,20 +307,20 @@ TEST_F(FormLifecycle, ExitFormQuitsAndAsksAboutAutorunOnlyWhenItIsOn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.autoRun * 10 + (c.answer == QMessageBox::Yes));
         Application form{Application::Creation::FormOnly};
-        form.Settings.AutoRun = c.autoRun;
-        form.Settings.HideStart = 1;
+        form.settings.AutoRun = c.autoRun;
+        form.settings.HideStart = 1;
         bool asked = false;
         EXPECT_EQ(runExit(form, c.answer, &asked), 0);
         EXPECT_EQ(asked, c.expectAsked);
-        EXPECT_EQ(form.Settings.AutoRun, c.autoRunAfter);
-        EXPECT_EQ(form.Settings.HideStart, c.hideStartAfter);
+        EXPECT_EQ(form.settings.AutoRun, c.autoRunAfter);
+        EXPECT_EQ(form.settings.HideStart, c.hideStartAfter);
     }
 }
 
 TEST_F(FormLifecycle, FixPlayExistsLooksForTheMarkerInTheDataFolder) {
     Application form{Application::Creation::FormOnly};
     prepare(form);
-    form.Settings.Portable = 1;
+    form.settings.Portable = 1;
     const QString marker = form.dataFolder() + QStringLiteral("fixplay.tmp");
     ASSERT_TRUE(form.dataFolder().endsWith(QLatin1Char('/')));
     QFile::remove(marker);

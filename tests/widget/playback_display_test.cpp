@@ -86,7 +86,7 @@ TEST_F(PlaybackDisplay, OneConnectionPassesTuningBufferingStationAndTitle) {
     EXPECT_EQ(part<QLabel>((*f), "titleText")->text(), QStringLiteral("-"));
     EXPECT_EQ((*f).tray().icon()->toolTip(), QStringLiteral("DFM 101.2 FM"));
 
-    // Code 8 changes no display text.
+    // The headers change no display text.
     const QString before = memo();
     emit(*f).player().headersReceived("ICY 200 OK\r\nicy-name: x");
     EXPECT_EQ(memo(), before);
@@ -193,7 +193,7 @@ TEST_F(PlaybackDisplay, BufferSliderSetsThresholdAndHint) {
                  {0, 0, "Размер буфера 0% (меньше - загрузка быстрее)"}};
     for (const auto& c : cases) {
         part<QSlider>((*f), "bufferSlider")->setValue(c.position);
-        EXPECT_EQ(f->Settings.PreLoading, c.preLoading) << c.position;
+        EXPECT_EQ(f->settings.PreLoading, c.preLoading) << c.position;
         EXPECT_EQ(hints::hintOf(part<QSlider>((*f), "bufferSlider")), QString::fromUtf8(c.hint))
             << c.position;
     }
@@ -222,20 +222,20 @@ TEST_F(PlaybackDisplay, BufferSliderGrowsUpwards) {
 
     click(top);
     EXPECT_EQ(bar->value(), -100);
-    EXPECT_EQ(f->Settings.PreLoading, 99);
+    EXPECT_EQ(f->settings.PreLoading, 99);
     click(bottom);
     EXPECT_EQ(bar->value(), 0);
-    EXPECT_EQ(f->Settings.PreLoading, 0);
+    EXPECT_EQ(f->settings.PreLoading, 0);
 
     // Drag from the middle upwards: the threshold grows all the way.
     mouse(QEvent::MouseButtonPress, middle);
-    const int atMiddle = f->Settings.PreLoading;
+    const int atMiddle = f->settings.PreLoading;
     EXPECT_GT(atMiddle, 20);
     EXPECT_LT(atMiddle, 80);
     for (int y = middle.y(); y >= -5; y -= 4) mouse(QEvent::MouseMove, QPoint(x, y));
     mouse(QEvent::MouseMove, QPoint(x, -5));
     mouse(QEvent::MouseButtonRelease, QPoint(x, -5));
-    EXPECT_EQ(f->Settings.PreLoading, 99);
+    EXPECT_EQ(f->settings.PreLoading, 99);
     EXPECT_EQ(bar->value(), -100);
 }
 
@@ -305,7 +305,7 @@ TEST_F(PlaybackDisplay, AClickDuringAConnectionIsUndone) {
 }
 
 TEST_F(PlaybackDisplay, PerButtonFilesAndTheRestartMarker) {
-    f->Settings.Portable = 1;
+    f->settings.Portable = 1;
     const QString dir = f->dataFolder();
     QDir(dir).mkpath("StationsBtn");
     const QString file3 = dir + "StationsBtn/3.ini", file14 = dir + "StationsBtn/14.ini";
@@ -318,7 +318,7 @@ TEST_F(PlaybackDisplay, PerButtonFilesAndTheRestartMarker) {
         ASSERT_TRUE(b.open(QIODevice::WriteOnly));
         b.write("\r\nLogo station\r\nhttp://127.0.0.1/y\r\n");
     }
-    f->Settings.LengthNameStationOnBtn = 9;
+    f->settings.LengthNameStationOnBtn = 9;
     (*f).layOutStations();
     QFile::remove(file3);
     QFile::remove(file14);
@@ -368,7 +368,7 @@ TEST_F(PlaybackDisplay, ARefusedEncodingSwitchLeavesTheLostSignalRestartArmed) {
 }
 
 TEST_F(PlaybackDisplay, LostSignalRestartsOnlyWhenTickedAndNoEncodingSwitchReconnects) {
-    f->Settings.Portable = 1;
+    f->settings.Portable = 1;
     f->restartCommand = QStringLiteral("/bin/true");  // what a restart starts, here
     const QString marker = f->dataFolder() + "fixplay.tmp";
     QFile::remove(marker);

@@ -89,11 +89,11 @@ public:
 }  // namespace
 
 TEST_F(ProxyPanel, OpeningFillsTheFieldsFromTheSettingsWithTheWindowShown) {
-    app->Settings.AdressProxy = QStringLiteral("127.0.0.1");
-    app->Settings.PortProxy = QStringLiteral("3128");
-    app->Settings.LoginProxy = QStringLiteral("user");
-    app->Settings.PasswordProxy = QByteArray("secret");
-    app->Settings.UseProxy = 1;
+    app->settings.AdressProxy = QStringLiteral("127.0.0.1");
+    app->settings.PortProxy = QStringLiteral("3128");
+    app->settings.LoginProxy = QStringLiteral("user");
+    app->settings.PasswordProxy = QByteArray("secret");
+    app->settings.UseProxy = 1;
     app->hideOrShow();
     ASSERT_FALSE(app->windowShown());
     open();
@@ -167,7 +167,7 @@ TEST_F(ProxyPanel, SaveHandsTheProxyOverAndStoresThePasswordScrambled) {
     enter("127.0.0.1", "3128", "user", "p@ss:w rd", true);
     EXPECT_FALSE(panel()->isVisible());
     EXPECT_FALSE(save()->isEnabled());
-    EXPECT_EQ(app->Settings.UseProxy, 1);
+    EXPECT_EQ(app->settings.UseProxy, 1);
     EXPECT_EQ(app->proxyText(false), "user:p@ss:w rd@127.0.0.1:3128");
     EXPECT_EQ(summary()->text(), "user:*********@127.0.0.1:3128");
     // In the closed panel, the text stands where the caption stood.
@@ -190,7 +190,7 @@ TEST_F(ProxyPanel, SaveHandsTheProxyOverAndStoresThePasswordScrambled) {
     EXPECT_EQ(app->proxyText(false), "longer-login:p@ss:w rd@127.0.0.2:3128");
     startApp();  // restart: the password comes back from the file
     EXPECT_EQ(app->proxyText(false), "longer-login:p@ss:w rd@127.0.0.2:3128");
-    EXPECT_EQ(app->Settings.UseProxy, 1);
+    EXPECT_EQ(app->settings.UseProxy, 1);
 
     // Without a login the engine gets address and port only.
     enter(nullptr, nullptr, "", nullptr, true);
@@ -200,7 +200,7 @@ TEST_F(ProxyPanel, SaveHandsTheProxyOverAndStoresThePasswordScrambled) {
 TEST_F(ProxyPanel, EmptyAddressPortAndLoginSwitchTheProxyOff) {
     enter("10.0.0.1", "8080", nullptr, nullptr, true);
     enter("", "", "", nullptr, true);
-    EXPECT_EQ(app->Settings.UseProxy, 0);
+    EXPECT_EQ(app->settings.UseProxy, 0);
     EXPECT_FALSE(useProxy()->isChecked());
     EXPECT_TRUE(summary()->text().isEmpty());
     EXPECT_FALSE(useLabel()->isHidden());
@@ -218,7 +218,7 @@ TEST_F(ProxyPanel, CancelPutsTheSettingsBackAndEnterSavesOnlyWhenEnabled) {
     EXPECT_EQ(address()->text(), "10.0.0.1");
     EXPECT_EQ(login()->text(), "me");
     EXPECT_FALSE(useProxy()->isChecked());
-    EXPECT_EQ(app->Settings.AdressProxy, "10.0.0.1");
+    EXPECT_EQ(app->settings.AdressProxy, "10.0.0.1");
 
     open();
     press(port(), Qt::Key_Return);  // nothing to save yet
@@ -226,6 +226,6 @@ TEST_F(ProxyPanel, CancelPutsTheSettingsBackAndEnterSavesOnlyWhenEnabled) {
     type(port(), "3128");
     press(port(), Qt::Key_Return);
     EXPECT_FALSE(panel()->isVisible());
-    EXPECT_EQ(app->Settings.PortProxy, "3128");
+    EXPECT_EQ(app->settings.PortProxy, "3128");
     EXPECT_EQ(app->proxyText(false), "me:pw@10.0.0.1:3128");
 }

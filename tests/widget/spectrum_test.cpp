@@ -79,11 +79,11 @@ struct Rig {
     QWidget window;
     QWidget* paintBox = new QWidget(&window);
     QMenu menu;
-    QAction* n7 = menu.addAction(QStringLiteral("copy"));
+    QAction* copyTitleAction = menu.addAction(QStringLiteral("copy"));
     std::array<QAction*, 4> quality{};
-    TSettings settings;
+    Settings settings;
     std::atomic<HSTREAM> stream{7};
-    QString winVersion = QStringLiteral("10");
+    QString systemVersion = QStringLiteral("10");
     bool reapplying = false;
     std::unique_ptr<SpectrumAnalyser> an;
 
@@ -99,10 +99,10 @@ struct Rig {
         p.spectrumBox = paintBox;
         p.qualityActions = quality;
         p.mainMenu = &menu;
-        p.disableCopy = [this] { n7->setEnabled(false); };
-        p.Settings = &settings;
+        p.disableCopy = [this] { copyTitleAction->setEnabled(false); };
+        p.settings = &settings;
         p.streamHandle = &stream;
-        p.WinVersion = &winVersion;
+        p.systemVersion = &systemVersion;
         p.reapplying = &reapplying;
         p.styleSource = &window;
         p.ChannelGetData = &fakeGetData;
@@ -152,7 +152,7 @@ TEST(SpectrumWidget, OnePeakDrawsOneColumn) {
     Rig rig(1);
     g_fft[15] = 0.1f;
     rig.frames(1);
-    EXPECT_EQ(BASS_DATA_FFT4096, g_lastRequest);  // Settings.fft 1
+    EXPECT_EQ(BASS_DATA_FFT4096, g_lastRequest);  // settings.fft 1
     const QRgb bg = rig.windowRgb();
     expectPicture(rig.screen(), [&](int x, int y) -> QRgb {
         if (x < 30 || x > 31) return bg;
@@ -311,7 +311,7 @@ TEST(SpectrumWidget, CurrencyCaptionColumns) {
 TEST(SpectrumWidget, CaptionModesAndReapply) {
     Rig rig(1);
     rig.an->KeepRandInfoOnce = 0;
-    rig.winVersion = QStringLiteral("XP");
+    rig.systemVersion = QStringLiteral("XP");
     for (int i = 0; i < 40; ++i) {
         rig.an->setTextStyles(false);
         rig.an->switchSpectrumTextStyles();
@@ -353,7 +353,7 @@ TEST(SpectrumWidget, CaptionModesAndReapply) {
 TEST(SpectrumWidget, RightClickMenuAndDisabledBox) {
     Rig rig(1);
     rig.mouse(QEvent::MouseButtonPress, Qt::RightButton);
-    EXPECT_FALSE(rig.n7->isEnabled());
+    EXPECT_FALSE(rig.copyTitleAction->isEnabled());
     EXPECT_TRUE(rig.menu.isVisible());
     rig.menu.hide();
     rig.paintBox->setEnabled(false);
@@ -407,13 +407,13 @@ TEST(SpectrumWidget, AttachesToTheMainWindow) {
     parts.ChannelGetData = &fakeGetData;
     parts.ChannelIsActive = &fakeIsActive;
     auto analyser = std::make_unique<SpectrumAnalyser>(parts);
-    form.Settings.SpecType = 2;
+    form.settings.SpecType = 2;
     analyser->applySpectrumStyle();
     EXPECT_EQ(QSize(W, H), analyser->bitmap().size());
     EXPECT_EQ(85, analyser->BarCount);
 
     form.window().actions().setSpectrumQualityMediumAction->trigger();
-    EXPECT_EQ(2, form.Settings.fft);
+    EXPECT_EQ(2, form.settings.fft);
     EXPECT_FALSE(form.window().actions().setSpectrumQualityNormalAction->isChecked());
 
     form.player().setStream(9);

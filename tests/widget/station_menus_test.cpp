@@ -195,7 +195,7 @@ TEST_F(StationMenus, ARightClickOpensTheButtonsMenuWithItsState) {
     // No file of its own: "Восстановить кнопку" is greyed.
     EXPECT_FALSE(actions().restoreStationButtonAction->isEnabled());
     EXPECT_EQ(actions().chooseStartupStationAction->isChecked(),
-              app->Settings.AutoPlayStation == 2);
+              app->settings.AutoPlayStation == 2);
     menu->hide();
 
     // A file of its own: "Восстановить кнопку" is offered; 16 has a logo only.
@@ -210,7 +210,7 @@ TEST_F(StationMenus, ARightClickOpensTheButtonsMenuWithItsState) {
     EXPECT_FALSE(actions().chooseStartupStationAction->isChecked());
     actions().chooseStartupStationAction->trigger();
     menu->hide();
-    EXPECT_EQ(app->Settings.AutoPlayStation, 7);
+    EXPECT_EQ(app->settings.AutoPlayStation, 7);
     EXPECT_TRUE(read(data() + "Settings.ini").contains("AutoPlayStation=7"));
     rightClick(7);
     EXPECT_TRUE(actions().chooseStartupStationAction->isChecked());
@@ -347,7 +347,7 @@ TEST_F(StationMenus, SavingASetAsksForAFileAndReportsWhatHappened) {
         SCOPED_TRACE(style);
         boxes.clear();
         QFile::remove(file);
-        app->Settings.TypeOpenDialog = style;
+        app->settings.TypeOpenDialog = style;
         run(actions().saveButtonSetAction, file);
         EXPECT_EQ(dialogTitle,
                   QStringLiteral("Выберите каталог для сохранения набора кнопок Tembrola"));
@@ -370,7 +370,7 @@ TEST_F(StationMenus, SavingASetAsksForAFileAndReportsWhatHappened) {
     // Any other dialog style: no dialog, nothing happens.
     boxes.clear();
     QFile::remove(file);
-    app->Settings.TypeOpenDialog = 2;
+    app->settings.TypeOpenDialog = 2;
     run(actions().saveButtonSetAction, file);
     EXPECT_TRUE(boxes.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(file));
@@ -390,7 +390,7 @@ TEST_F(StationMenus, LoadingASetReplacesTheButtonsAndKeepsThePreviousSetInTheBac
     rightClick(0);
     app->window().stationButtonMenu()->hide();
 
-    app->Settings.TypeOpenDialog = 1;
+    app->settings.TypeOpenDialog = 1;
     run(actions().loadButtonSetAction, file);
     EXPECT_EQ(dialogTitle, QStringLiteral("Выберите файл с набором кнопок Tembrola"));
     EXPECT_EQ(dialogAccept, QStringLiteral("Загрузить"));

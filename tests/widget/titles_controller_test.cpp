@@ -26,7 +26,7 @@ namespace {
 class FakeHost : public TitlesHost {
 public:
     QString folder;
-    TSettings s;
+    Settings s;
     QString title, shown;
     bool justStarted = false, isMuted = false, isAutoMuted = false, unmuteAtOnce = false;
     bool excluded = false, historyChanged = false;
@@ -39,8 +39,8 @@ public:
     int questions = 0;
 
     QString dataFolder() const override { return folder; }
-    TSettings& settings() override { return s; }
-    QString winVersion() const override { return QStringLiteral("10"); }
+    Settings& settings() override { return s; }
+    QString systemVersion() const override { return QStringLiteral("10"); }
     QString trackTitle() const override { return title; }
     QString shownTitle() const override { return shown; }
     bool stationJustStarted() const override { return justStarted; }
@@ -401,12 +401,12 @@ TEST_F(TitlesControllerTest, WordListsAreReadOrCreatedFromTheDefaults) {
     c.readSilentWords();
     EXPECT_TRUE(c.exclusionWords().isEmpty());
     host.title = QStringLiteral("Реклама");
-    EXPECT_FALSE(c.IsExcludedTitle());
+    EXPECT_FALSE(c.isExcludedTitle());
     EXPECT_FALSE(c.hasSilentWord());
     c.applyAutoMute();
     EXPECT_EQ(host.toggles, 0);
     host.title = QStringLiteral(" - ");
-    EXPECT_TRUE(c.IsExcludedTitle());
+    EXPECT_TRUE(c.isExcludedTitle());
     EXPECT_TRUE(host.excluded);
 
     c.editHistoryExclusions();

@@ -45,7 +45,7 @@ protected:
         return f;
     }
     static void reRead(Application& f) {
-        ::reloadSettings(f, f.Settings, f.settingsFileState, f.readContext());
+        ::reloadSettings(f, f.settings, f.settingsFileState, f.readContext());
     }
 };
 
