@@ -118,8 +118,7 @@ TEST(FileCrashSafety, AKillAtAnyMomentLeavesEveryFileWhole) {
         }
         ASSERT_TRUE(shown) << "the title never arrived";
         QThread::usleep(std::uniform_int_distribution<unsigned>(0, 10000)(random));
-        ::kill(static_cast<pid_t>(p.process.processId()), SIGKILL);
-        ASSERT_TRUE(p.process.waitForFinished(5000));
+        p.killNow();
 
         EXPECT_TRUE(settingsWhole(p.file("Settings.ini")));
         const int now = historyEntries(p.file("HistoryPlay.txt"));
@@ -159,10 +158,7 @@ TEST(FileCrashSafety, AFullDiskKeepsTheOldFilesAndThePlayerRuns) {
     // The history write fails in the background; the player goes on and ends normally.
     QThread::msleep(1000);
     EXPECT_EQ(p.process.state(), QProcess::Running);
-    p.process.terminate();
-    ASSERT_TRUE(p.process.waitForFinished(10000));
-    EXPECT_EQ(p.process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.process.exitCode(), 0);
+    p.stop();
     EXPECT_TRUE(p.file("HistoryPlay.txt") == history) << "the old history was not kept";
     EXPECT_TRUE(settingsWhole(p.file("Settings.ini")));
     EXPECT_TRUE(strayFiles(p.dir.path()).isEmpty())

@@ -79,11 +79,6 @@ QList<pid_t> playerPids(const e2e::PlayerProcess& p) {
     return pids;
 }
 
-// Ends every copy the test started (restarted ones are not the test's QProcess).
-void endAll(const e2e::PlayerProcess& p) {
-    for (pid_t pid : playerPids(p)) ::kill(pid, SIGKILL);
-}
-
 int entries(const QString& dir) {
     return static_cast<int>(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
 }
@@ -148,7 +143,7 @@ TEST(NetworkOutage, ServerBackWithinSecondsPlaysTheStationAgainWhenTicked) {
     EXPECT_LT(p.waitFor(isErrorBox, lost, 0), 0) << "an error box was shown";
     EXPECT_EQ(playerPids(p).size(), 1) << "more than one copy runs";
     outage.waitForStart();
-    endAll(p);
+    p.stop();  // the restarted copy as well
 }
 
 // Without it the station ends: the idle display, its button up, nothing left open.

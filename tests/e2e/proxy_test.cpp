@@ -103,23 +103,24 @@ TEST(Proxy, TheCommandLinePlayerGoesThroughBothProxiesAndStopsAtARefusedLogin) {
             },
             15000);
         EXPECT_TRUE(playing) << out.toStdString();
+        // Status 0 after SIGTERM while playing, 2 when the station could not be opened.
         if (c.plays) {
             EXPECT_TRUE(out.contains("playing\n")) << out.toStdString();
             EXPECT_NEAR(dominantNow(), 440.0, 15.0);
             play.terminate();
-            EXPECT_TRUE(play.waitForFinished(5000));
         } else {
-            if (play.state() != QProcess::NotRunning) {
-                EXPECT_TRUE(play.waitForFinished(15000));
-            }
-            EXPECT_EQ(play.exitStatus(), QProcess::NormalExit);
-            EXPECT_NE(play.exitCode(), 0) << out.toStdString();
             EXPECT_FALSE(out.contains("playing\n"));
         }
-        if (play.state() != QProcess::NotRunning) {
+        if (play.state() != QProcess::NotRunning && !play.waitForFinished(15000)) {
+            ADD_FAILURE() << "tembrola-play did not end";
             play.kill();
             play.waitForFinished(3000);
+            continue;
         }
+        out += play.readAllStandardOutput();
+        EXPECT_EQ(play.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(play.exitCode(), c.plays ? 0 : 2)
+            << out.toStdString() << play.readAllStandardError().toStdString();
     }
     EXPECT_TRUE(openProxyLog().contains("GET " + url.toUtf8())) << "the open proxy saw no stream";
 }
