@@ -102,7 +102,11 @@ TEST(StationPresets, APressWithAnEmptyListPlaysNothingAndSaysSo) {
     p.clickStation(4);
     EXPECT_GE(p.waitFor("stationText", "В архиве радиостанций|нет ни одной ссылки", from, 10000),
               0);
-    EXPECT_EQ(p.waitFor("ArchiveLink", "", from, 500), -1);
+    // The message comes after the read: by then a link taken from anywhere was traced.
+    for (const e2e::TraceLine& l : p.trace().mid(from)) {
+        EXPECT_NE(l.what, "ArchiveLink") << "a link was played: " << l.text.toStdString();
+        EXPECT_NE(l.what, "Playing");
+    }
 }
 
 TEST(StationPresets, ARightClickOpensTheButtonsMenuAndRestoreIsGreyedWithoutAFile) {
