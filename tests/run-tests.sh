@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Runs every test: unit, widget and packaging tests of the normal build, the end-to-end tests
-# inside the fixture (Xvfb, PulseAudio null sink, tray host, session bus, local Icecast), then
-# the unit, widget and end-to-end tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer (leak checking on), and the engine's tests and the teardown test
-# under ThreadSanitizer.
+# Runs every test, each where it tells something (README, "What runs where"): unit, widget
+# and packaging tests of the normal build, and the end-to-end tests labelled e2e_release inside
+# the fixture (Xvfb, PulseAudio null sink, tray host, session bus, local Icecast, proxies);
+# then the unit and widget tests under AddressSanitizer and UndefinedBehaviorSanitizer (leak
+# checking on) and the end-to-end tests labelled e2e_asan in a fixture of their own; and the
+# tests labelled threads under ThreadSanitizer, with the fixture's sound server alone.
 #
 #   run-tests.sh BUILD [ASAN_BUILD [TSAN_BUILD]]
 #
@@ -76,6 +77,26 @@ run_e2e() {
   return $rc
 }
 
+# run_with_sound FOLDER ARGS...: the tests run offscreen with the fixture's sound server alone.
+run_with_sound() {
+  local folder=$1
+  shift
+  fixture_dir=$(mktemp -d /tmp/tembrola-fixture.XXXXXX)
+  if ! "$root/tests/fixture/fixture.sh" start-sound "$fixture_dir"; then
+    echo "run-tests: the fixture's sound server did not start" >&2
+    stop_fixture
+    return 1
+  fi
+  (
+    # shellcheck disable=SC1091
+    source "$fixture_dir/env.sh"
+    run_ctest "$folder" "$@"
+  )
+  local rc=$?
+  stop_fixture
+  return $rc
+}
+
 # section NAME COMMAND...: runs one part, notes its time and a failure.
 section() {
   local name=$1 start=$SECONDS
@@ -87,7 +108,9 @@ section() {
 
 export QT_QPA_PLATFORM=offscreen
 section "unit, widget and packaging tests" run_ctest "$build" -L 'unit|widget|packaging' --timeout 300
-section "end-to-end tests" run_e2e "$build" -L e2e --timeout 600
+# Without a sanitizer build the normal build runs every end-to-end test.
+if [ -n "$asan" ]; then e2e_here=e2e_release; else e2e_here=e2e; fi
+section "end-to-end tests" run_e2e "$build" -L "$e2e_here" --timeout 600
 
 if [ -n "$asan" ]; then
   export ASAN_OPTIONS=detect_leaks=1
@@ -96,7 +119,7 @@ if [ -n "$asan" ]; then
   section "unit and widget tests under AddressSanitizer and UndefinedBehaviorSanitizer" \
     run_ctest "$asan" -L 'unit|widget' --timeout 600
   section "end-to-end tests under AddressSanitizer and UndefinedBehaviorSanitizer" \
-    run_e2e "$asan" -L e2e --timeout 900
+    run_e2e "$asan" -L e2e_asan --timeout 900
   unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 fi
 
@@ -104,8 +127,8 @@ if [ -n "$tsan" ]; then
   # Races and lock-order problems inside Qt, GLib and libdbus alone are not reported (see
   # tests/tsan.supp); every access by our code still is.
   export TSAN_OPTIONS="suppressions=$root/tests/tsan.supp:ignore_noninstrumented_modules=1:second_deadlock_stack=1:history_size=4"
-  section "engine and teardown tests under ThreadSanitizer" \
-    run_e2e "$tsan" -L threads --timeout 900
+  section "threaded tests under ThreadSanitizer" \
+    run_with_sound "$tsan" -L threads --timeout 900
   unset TSAN_OPTIONS
 fi
 exit $status

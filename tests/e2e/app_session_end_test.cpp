@@ -1,12 +1,15 @@
 // The real player at the end of a run: a request to end from outside (SIGTERM, SIGHUP,
 // SIGINT) and a sound device that cannot be opened both end the normal way, with exit code
 // 0 and Settings.ini written; the radio volume set in one run is there in the next; and
-// starting a station leaves the computer's volume as the user set it, even above 100 %.
+// starting a station leaves the computer's volume as the user set it, even above 100 %, while
+// the computer-volume slider sets it, on its curve.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <cmath>
+#include <cstdlib>
 
 #include "fixture.h"
 #include "player_process.h"
@@ -48,6 +51,25 @@ bool endsNormallyOn(e2e::PlayerProcess& p, int sig) {
 
 QString sinkVolume() {
     return e2e::run("pactl", {"get-sink-volume", "tembrola_test"});
+}
+
+// The sink's volume as the sound server counts it (its first channel; 65536 is 100 %), -1
+// when pactl gave none.
+int sinkLevel() {
+    const QString v = sinkVolume();
+    const int colon = v.indexOf(':', v.indexOf("front-left"));
+    const int slash = v.indexOf('/', colon);
+    return colon < 0 || slash < 0 ? -1 : v.mid(colon + 1, slash - colon - 1).trimmed().toInt();
+}
+
+// The slider's position whose level the sink holds: the level is (position / 100) ^ 1.75 of
+// full; -1 when no position from 0 to 100 gives it.
+int sliderPositionOfSink() {
+    const int level = sinkLevel();
+    for (int position = 0; position <= 100; ++position)
+        if (std::abs(std::lround(65536.0 * std::pow(position / 100.0, 1.75)) - level) <= 1)
+            return position;
+    return -1;
 }
 
 }  // namespace
@@ -122,5 +144,31 @@ TEST(SessionEnd, StartingAStationLeavesTheComputersVolumeAlone) {
         ASSERT_TRUE(endsNormallyOn(p, SIGTERM));
     }
     EXPECT_EQ(sinkVolume(), before);
+    e2e::run("pactl", {"set-sink-volume", "tembrola_test", "100%"});
+}
+
+// The computer-volume slider is the sink's volume: a click on it moves the handle there and
+// the sound server's volume with it.
+TEST(SessionEnd, TheComputerVolumeSliderSetsTheSinksVolume) {
+    REQUIRE_FIXTURE();
+    ASSERT_FALSE(
+        e2e::run("pactl", {"set-sink-volume", "tembrola_test", "100%"}).contains("ailure"));
+    ASSERT_EQ(sinkLevel(), 65536);
+    {
+        e2e::PlayerProcess p(
+            {{"Settings.ini", settingsFile("0.2")}, {"StationsBtn/0.ini", station()}});
+        ASSERT_FALSE(p.window.isEmpty()) << "no main window";
+        p.clickStation(0);
+        ASSERT_GE(p.waitFor("Playing", "", 0, 15000), 0);
+        // The slider lies at 16,239, 252 pixels wide; its handle takes a few of them, so the
+        // position a click gives lies within a few of the click's share of the width.
+        for (int percent : {25, 70}) {
+            SCOPED_TRACE(percent);
+            p.click(16 + 252 * percent / 100, 246);
+            EXPECT_TRUE(testsupport::spinUntil(
+                [&] { return std::abs(sliderPositionOfSink() - percent) <= 3; }, 5000, 100))
+                << sinkVolume().toStdString();
+        }
+    }
     e2e::run("pactl", {"set-sink-volume", "tembrola_test", "100%"});
 }

@@ -55,7 +55,7 @@ TEST_P(EngineMounts, PlaysTheMountsToneOnTheSink) {
     ASSERT_TRUE(tone::recordedFully(rec, 2.0));
     EXPECT_NEAR(c.hz, tone::dominantFrequency(rec), c.hz * 0.02);
     EXPECT_GT(tone::rms(rec), 500.0);
-    EXPECT_EQ(0, p.stop());
+    EXPECT_EQ(0, p.stop()) << p.output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Icecast, EngineMounts,
@@ -87,7 +87,7 @@ TEST(EnginePlayer, TitlesArriveInOrderWhenTheirAudioIsHeard) {
     }
     const std::string out = p.output();
     EXPECT_LT(out.find(titles[0].shown), out.find(titles[1].shown));
-    EXPECT_EQ(0, p.stop());
+    EXPECT_EQ(0, p.stop()) << p.output();
 }
 
 struct ErrorCase {

@@ -3,9 +3,13 @@
 // stays beside it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QThread>
 #include <random>
@@ -121,8 +125,7 @@ TEST(FileCrashSafety, AKillAtAnyMomentLeavesEveryFileWhole) {
         QThread::usleep(std::uniform_int_distribution<unsigned>(
             (titles::kHistoryWriteDelayMs - 50) * 1000,
             (titles::kHistoryWriteDelayMs + 100) * 1000)(random));
-        ::kill(static_cast<pid_t>(p.process.processId()), SIGKILL);
-        ASSERT_TRUE(p.process.waitForFinished(5000));
+        p.killNow();
 
         EXPECT_TRUE(settingsWhole(p.file("Settings.ini")));
         const int now = historyEntries(p.file("HistoryPlay.txt"));
@@ -157,15 +160,39 @@ TEST(FileCrashSafety, AFullDiskKeepsTheOldFilesAndThePlayerRuns) {
     ASSERT_FALSE(p.window.isEmpty()) << "no main window";
     ASSERT_GE(p.waitFor("Playing", "", 0, 20000), 0);
     const int from = p.size();
-    e2e::setTitle(QStringLiteral("A new title on a full disk"));
-    ASSERT_GE(p.waitFor("titleText", "A new title on a full disk", from, 10000), 0);
-    // The history write fails in the background; the player goes on and ends normally.
-    QThread::msleep(1000);
+    // Writes of the history, seen in the folder: a file created for it or closed after a write.
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, p.dir.path().toLocal8Bit().constData(),
+                                  IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE),
+              0);
+    QStringList seenNames;
+    const auto historyWriteSeen = [&] {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(at);
+                if (e->len > 0) seenNames << QString::fromLocal8Bit(e->name);
+                if (e->len > 0 && QByteArray(e->name).contains("HistoryPlay")) return true;
+                at += sizeof(inotify_event) + e->len;
+            }
+        return false;
+    };
+    // A title the station has not sent before (Icecast keeps the last one between runs).
+    const QString title =
+        QStringLiteral("A new title on a full disk %1").arg(QDateTime::currentMSecsSinceEpoch());
+    e2e::setTitle(title);
+    ASSERT_GE(p.waitFor("titleText", title, from, 10000), 0);
+    // The history write is tried and fails in the background (a file written in place shows
+    // in the folder; one written unnamed first and linked at the end does not, but the failure
+    // is reported on stderr); the player goes on and ends normally.
+    EXPECT_TRUE(testsupport::spinUntil(
+        [&] { return historyWriteSeen() || p.outputTail().contains("HistoryPlay.txt"); }, 10000))
+        << "no write of the history was tried; written: " << seenNames.join(' ').toStdString();
+    ::close(watch);
+    QThread::msleep(300);
     EXPECT_EQ(p.process.state(), QProcess::Running);
-    p.process.terminate();
-    ASSERT_TRUE(p.process.waitForFinished(10000));
-    EXPECT_EQ(p.process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.process.exitCode(), 0);
+    p.stop();
     EXPECT_TRUE(p.file("HistoryPlay.txt") == history) << "the old history was not kept";
     EXPECT_TRUE(settingsWhole(p.file("Settings.ini")));
     EXPECT_TRUE(strayFiles(p.dir.path()).isEmpty())

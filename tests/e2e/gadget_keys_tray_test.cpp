@@ -132,16 +132,21 @@ TEST(GadgetWheel, TheWheelOverTheVolumeAreaMovesTheRadioVolumeAndArrowsMoveNothi
     xdotool({"mousemove", "--window", p.window, "140", "231", "click", "5"});
     EXPECT_TRUE(spinUntil([&] { return lastVolume().toInt() == start; }, 5000))
         << "after a notch down: " << lastVolume().toStdString();
+    // The player handles its input in order: a notch over the analyser after the events
+    // under test shows that they were handled, and the volume tells what they did.
+    const auto afterAMark = [&](int expected) {
+        xdotool({"mousemove", "--window", p.window, "60", "170", "click", "4"});
+        EXPECT_TRUE(spinUntil([&] { return lastVolume().toInt() == expected; }, 5000))
+            << "after the marking notch: " << lastVolume().toStdString();
+    };
     // Over the station buttons in the full view: nothing.
     xdotool({"mousemove", "--window", p.window, "60", "40", "click", "4"});
-    QThread::msleep(400);
-    EXPECT_EQ(lastVolume().toInt(), start);
+    afterAMark(start + 1);
 
     // The arrow keys, with the pointer on the radio volume slider, move no slider.
     xdotool({"mousemove", "--window", p.window, "140", "231"});
     for (const char* k : {"Right", "Up", "Right", "Left", "Down", "Down"}) keys(p, k);
-    QThread::msleep(400);
-    EXPECT_EQ(lastVolume().toInt(), start);
+    afterAMark(start + 2);
     EXPECT_TRUE(p.windows().contains(p.window));
 }
 

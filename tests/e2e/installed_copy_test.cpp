@@ -56,7 +56,7 @@ TEST(InstalledCopy, PlaysTheAacAndOggMountsWithTheInstalledModule) {
         const auto rec = tone::recordMonitor(1.5);
         ASSERT_TRUE(tone::recordedFully(rec, 1.5));
         EXPECT_NEAR(c.hz, tone::dominantFrequency(rec), c.hz * 0.02);
-        EXPECT_EQ(0, p.stop());
+        EXPECT_EQ(0, p.stop()) << p.output();
     }
 }
 

@@ -135,6 +135,33 @@ TEST(MediaControls, PlayerctlFollowsTheWindowAndDrivesIt) {
         20000, 200));
     EXPECT_EQ(trackId(), firstId);
 
+    // Pause stops the station as its button does and Play presses it again; a Play while it
+    // plays and a Pause while stopped change nothing. The player answers the bus in order: a
+    // volume asked for after them shows that they were handled.
+    const auto handledUpTo = [&](const char* volume, const char* percent, int since) {
+        playerctl({"volume", volume});
+        EXPECT_GE(p.waitFor("RadioVolume", percent, since), 0) << "the bus went unanswered";
+    };
+    from = p.size();
+    playerctl({"play"});
+    handledUpTo("0.9", "90", from);
+    EXPECT_LT(p.waitFor("Stop", "0", from, 0), 0) << "Play stopped the playing station";
+    EXPECT_EQ(playerctl({"status"}), "Playing");
+    from = p.size();
+    playerctl({"pause"});
+    EXPECT_GE(p.waitFor("Stop", "0", from), 0);
+    EXPECT_TRUE(statusBecomes("Stopped"));
+    EXPECT_TRUE(silent()) << "Pause did not stop the sound";
+    from = p.size();
+    playerctl({"pause"});
+    handledUpTo("1.0", "100", from);
+    EXPECT_LT(p.waitFor("Station", "0", from, 0), 0) << "Pause started the station";
+    from = p.size();
+    playerctl({"play"});
+    EXPECT_GE(p.waitFor("Station", "0", from), 0);
+    EXPECT_TRUE(statusBecomes("Playing"));
+    EXPECT_TRUE(hears(440)) << "Play did not start the station again";
+
     // A stream link opened from the desktop plays through URLBox.
     from = p.size();
     playerctl({"open", mount("/aac")});

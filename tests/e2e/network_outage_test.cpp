@@ -79,11 +79,6 @@ QList<pid_t> playerPids(const e2e::PlayerProcess& p) {
     return pids;
 }
 
-// Ends every copy the test started (restarted ones are not the test's QProcess).
-void endAll(const e2e::PlayerProcess& p) {
-    for (pid_t pid : playerPids(p)) ::kill(pid, SIGKILL);
-}
-
 int entries(const QString& dir) {
     return static_cast<int>(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
 }
@@ -140,15 +135,26 @@ TEST(NetworkOutage, ServerBackWithinSecondsPlaysTheStationAgainWhenTicked) {
     outage.startInBackground();
     ASSERT_TRUE(spinUntil(IcecastOutage::mp3Up, 30000, 100));
     testsupport::Stopwatch back;
-    const int playing = p.waitFor(
-        [](const TraceLine& l) { return l.what == "stationText" && l.text == "Test mp3"; }, lost,
-        10000);
+    const auto stationShown = [](const TraceLine& l) {
+        return l.what == "stationText" && l.text == "Test mp3";
+    };
+    // Nothing claimed the station back while its server was away.
+    const int upAt = p.size();
+    for (const TraceLine& l : p.trace().mid(lost, upAt - lost))
+        EXPECT_FALSE(stationShown(l)) << "the station showed while its server was down";
+    const int playing = p.waitFor(stationShown, lost, 10000);
     EXPECT_GE(playing, 0) << "not playing again within 10 s of the server's return";
     EXPECT_LT(back.ms(), 10000);
+    // And it is heard again: the station's own tone on the sink.
+    EXPECT_TRUE(spinUntil([] { return tone::monitorLevel(0.3) > 300.0; }, 10000))
+        << "the station is shown but not heard";
+    const auto rec = tone::recordMonitor(1.5);
+    EXPECT_TRUE(tone::recordedFully(rec, 1.5));
+    EXPECT_NEAR(tone::dominantFrequency(rec), 440.0, 10.0);
     EXPECT_LT(p.waitFor(isErrorBox, lost, 0), 0) << "an error box was shown";
     EXPECT_EQ(playerPids(p).size(), 1) << "more than one copy runs";
     outage.waitForStart();
-    endAll(p);
+    p.stop();  // the restarted copy as well
 }
 
 // Without it the station ends: the idle display, its button up, nothing left open.
@@ -198,9 +204,12 @@ TEST(NetworkOutage, AStalledStreamEndsWithinTheTimeout) {
     const int playing = p.waitFor("Playing", "", 0, 20000);
     ASSERT_GE(playing, 0);
     testsupport::Stopwatch since;
-    // The clip's last bytes came at once; then nothing for longer than the timeout.
+    // The clip's last bytes came at once; then nothing for longer than the timeout: the
+    // station ends once the clip it holds has played (6 s), and before the clip, the timeout
+    // and a margin have passed.
     EXPECT_GE(p.waitFor("stationText", kIdle, playing, 20000), 0)
         << "the stalled stream never ended";
+    EXPECT_GE(since.ms(), 5000) << "ended before the clip had played";
     EXPECT_LT(since.ms(), 6000 + 5000 + 3000);
     EXPECT_LT(p.waitFor(isErrorBox, playing, 0), 0);
 }
@@ -223,11 +232,13 @@ TEST(NetworkOutage, UnreachableHostsGiveTheConnectionErrorAndTheWindowAnswers) {
     struct Case {
         const char* what;
         QString url;
+        long long earliestMs;  // a host that never answers is given the whole timeout
     };
     const Case cases[] = {
-        {"an unresolvable name", "http://no-such-station.invalid/stream"},
-        {"a refused port", "http://127.0.0.1:1/stream"},
-        {"a host that never answers", QStringLiteral("http://127.0.0.1:%1/stream").arg(silentPort)},
+        {"an unresolvable name", "http://no-such-station.invalid/stream", 0},
+        {"a refused port", "http://127.0.0.1:1/stream", 0},
+        {"a host that never answers", QStringLiteral("http://127.0.0.1:%1/stream").arg(silentPort),
+         4500},
     };
     std::map<QString, QByteArray> files = stationsWith(false, false);
     for (int i = 0; i < 3; ++i)
@@ -248,6 +259,7 @@ TEST(NetworkOutage, UnreachableHostsGiveTheConnectionErrorAndTheWindowAnswers) {
         const long long boxAfter = took.ms(), connectingMs = connecting.ms();
         const int refused = p.waitFor("Refused", "0", from, 0);
         EXPECT_LT(boxAfter, 2 * 5000 + 2000) << "later than the network timeout";
+        EXPECT_GE(boxAfter, cases[i].earliestMs) << "the host was given up before the timeout";
         // A failure that takes its time leaves the window answering meanwhile.
         if (connectingMs > 2000 && (refused < 0 || refused > box))
             ADD_FAILURE() << "the window did not answer while connecting";

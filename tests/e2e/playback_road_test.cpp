@@ -131,10 +131,16 @@ TEST(PlaybackRoad, ClickPlaysTheStationShowsItsNameAndTitlesMutesAndStops) {
     ASSERT_GE(closed, 0);
     EXPECT_GE(t.elapsed(), 2500);
     EXPECT_LT(levelNow(), 30.0);
-    // Without the output there is no global mute key.
+    // Without the output there is no global mute key: Alt+M, sent to the window itself, is
+    // followed by a wheel notch down over the analyser, which the player handles after it.
     const int closedAt = p.size();
-    xdotool({"key", "alt+m"});
-    EXPECT_LT(p.waitFor("HotKey", "Alt+M", closedAt, 700), 0);
+    xdotool({"windowfocus", "--sync", p.window});
+    xdotool({"key", "--clearmodifiers", "alt+m"});
+    xdotool({"mousemove", "--window", p.window, "60", "170", "click", "5"});
+    const int marked = p.waitFor([](const e2e::TraceLine& l) { return l.what == "RadioVolume"; },
+                                 closedAt, 5000);
+    ASSERT_GE(marked, 0) << "the marking notch did not arrive";
+    EXPECT_LT(p.waitFor("HotKey", "Alt+M", closedAt, 0), 0);
 
     // Another station plays its own tone (the output opens again).
     const int again = p.size();
@@ -277,8 +283,12 @@ TEST(PlaybackRoad, ARestartMarkerWithoutAButtonStartsNothing) {
     REQUIRE_FIXTURE();
     Player p({{0, stationFile("Tone", "Local MP3", mount("/mp3"))}}, "25\r\n");
     ASSERT_FALSE(p.window.isEmpty()) << "no main window";
+    // The marker is read and removed early in the start; by the time the window is up an
+    // output for a station would have been opened.
+    EXPECT_TRUE(testsupport::spinUntil(
+        [&] { return !QFile::exists(p.dir.path() + "/fixplay.tmp"); }, 5000))
+        << "the marker was not taken";
     EXPECT_LT(p.waitFor("Output", "open", 0, 1500), 0);
-    EXPECT_FALSE(QFile::exists(p.dir.path() + "/fixplay.tmp"));
 }
 
 }  // namespace

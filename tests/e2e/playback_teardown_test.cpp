@@ -1,7 +1,8 @@
 // The audio output released while a connection worker is still opening its stream, and
 // the window destroyed under a connecting worker: neither may crash, hang or show an error
 // box; the worker ends quietly and the station buttons are free again. Runs the window in
-// this process against the fixture's sound server and a local server that never answers.
+// this process (offscreen will do) against the fixture's sound server, which is all it needs
+// of the fixture, and a local server that never answers.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -42,7 +43,7 @@ struct BoxWatch {
 };
 
 TEST(PlaybackTeardown, ReleasingTheOutputWhileAWorkerConnectsEndsItQuietly) {
-    REQUIRE_FIXTURE();
+    REQUIRE_SOUND_SERVER();
     testsupport::MiniHttpServer server;
     server.route("/silent", testsupport::Script().hold(14000));
     BoxWatch boxes;
@@ -90,7 +91,7 @@ namespace {
 // detached before the engine lets the stream go, so the worker's next report finds no
 // player and no box appears; the settings are written on the way out.
 TEST(PlaybackTeardown, EndingTheApplicationUnderAConnectingWorkerIsQuiet) {
-    REQUIRE_FIXTURE();
+    REQUIRE_SOUND_SERVER();
     testsupport::MiniHttpServer server;
     server.route("/silent", testsupport::Script().hold(14000));
     BoxWatch boxes;

@@ -164,7 +164,8 @@ TEST(PlayerFeatures, ASecondLaunchAsksAndNoEndsIt) {
         ended = second.waitForFinished(3000);
     }
     ASSERT_TRUE(ended) << "the second copy did not end after No";
-    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
     EXPECT_EQ(p.process.state(), QProcess::Running);
     EXPECT_FALSE(xdotool({"search", "--onlyvisible", "--name", "^Tembrola [0-9]"}).isEmpty());
 }

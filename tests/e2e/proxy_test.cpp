@@ -135,6 +135,7 @@ TEST(Proxy, TheCommandLinePlayerGoesThroughBothProxiesAndStopsAtARefusedLogin) {
             },
             15000);
         EXPECT_TRUE(playing) << out.toStdString();
+        // Status 0 after SIGTERM while playing, the case's status when it could not play.
         if (c.exitCode == 0) {
             EXPECT_TRUE(out.contains("playing\n")) << out.toStdString();
             // What every user of the computer sees of the running program.
@@ -144,20 +145,19 @@ TEST(Proxy, TheCommandLinePlayerGoesThroughBothProxiesAndStopsAtARefusedLogin) {
             EXPECT_FALSE(cmdline.contains(p.password.toUtf8())) << cmdline.toStdString();
             EXPECT_NEAR(dominantNow(), 440.0, 15.0);
             play.terminate();
-            EXPECT_TRUE(play.waitForFinished(5000));
         } else {
-            if (play.state() != QProcess::NotRunning) {
-                EXPECT_TRUE(play.waitForFinished(15000));
-            }
-            EXPECT_EQ(play.exitStatus(), QProcess::NormalExit);
-            EXPECT_EQ(play.exitCode(), c.exitCode) << out.toStdString();
             EXPECT_FALSE(out.contains("playing\n"));
         }
-        if (play.state() != QProcess::NotRunning) {
+        if (play.state() != QProcess::NotRunning && !play.waitForFinished(15000)) {
+            ADD_FAILURE() << "tembrola-play did not end";
             play.kill();
             play.waitForFinished(3000);
+            continue;
         }
+        out += play.readAllStandardOutput();
         const QString err = QString::fromUtf8(play.readAllStandardError());
+        EXPECT_EQ(play.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(play.exitCode(), c.exitCode) << out.toStdString() << err.toStdString();
         if (c.stderrHas.isEmpty())
             EXPECT_TRUE(err.isEmpty()) << err.toStdString();
         else

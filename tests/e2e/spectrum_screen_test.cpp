@@ -1,6 +1,6 @@
 // The spectrum analyser of the real player on the X server: while the fixture's 440 Hz tone
-// plays, the bars on the screen stand where 440 Hz lies and nowhere else, and they keep
-// showing after the window has been hidden into the tray and shown again.
+// plays, the bars on the screen stand where 440 Hz lies and nowhere else, and after the
+// window has been hidden into the tray and shown again they follow what plays.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -67,6 +67,7 @@ TEST(SpectrumScreen, ATonesBarsStandWhereItsFrequencyLies) {
     // Station 0 starts at launch (the restart marker), the window shown.
     e2e::PlayerProcess p(
         {{"StationsBtn/0.ini", stationFile("Tone", "Local MP3", mount("/mp3")).toUtf8()},
+         {"StationsBtn/1.ini", stationFile("AAC", "Local AAC", mount("/aac")).toUtf8()},
          {"fixplay.tmp", QByteArray("0\r\n")}});
     ASSERT_FALSE(p.window.isEmpty()) << "no main window";
     ASSERT_GE(p.waitFor("Playing", "", 0, 20000), 0);
@@ -86,19 +87,33 @@ TEST(SpectrumScreen, ATonesBarsStandWhereItsFrequencyLies) {
     EXPECT_GE(b.left, leftmost);
     EXPECT_LE(b.right, rightmost);
 
-    // Hidden into the tray and shown again: the box is drawn again, with the same bars.
-    e2e::xdotool({"windowunmap", "--sync", p.window});
+    // Hidden into the tray by the program (Ctrl+H), which then draws no frames, and shown
+    // again by a press on the tray icon: the box is drawn again, and follows what plays: the
+    // 550 Hz station's bars stand at bin 51, column 46.
+    const QString tray = p.trayIcon();
+    ASSERT_FALSE(tray.isEmpty()) << "no tray icon";
+    auto shown = [&] { return p.windows().contains(p.window); };
+    e2e::xdotool({"windowfocus", "--sync", p.window});
+    e2e::xdotool({"key", "--clearmodifiers", "ctrl+h"});
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !shown(); }, 5000))
+        << "Ctrl+H did not hide the window";
+    e2e::xdotool({"mousemove", "--window", tray, "10", "10", "click", "1"});
+    ASSERT_TRUE(testsupport::spinUntil(shown, 5000)) << "the tray press did not show it";
+    const int from = p.size();
+    p.clickStation(1);
+    ASSERT_GE(p.waitFor("Playing", "", from, 20000), 0);
+    const int column550 = int(std::lround(550.0 * kPoints / 44100.0)) - kFirstShownBin;
+    ASSERT_EQ(column550, 46);
+    Bars again;
     EXPECT_TRUE(testsupport::spinUntil(
         [&] {
-            return !e2e::xdotool({"search", "--onlyvisible", "--name", "^Tembrola [0-9]"})
-                        .contains(p.window);
+            again = barsOnScreen(p.window);
+            return again.pixels > 0 && again.left >= kPitch * (column550 - 4) &&
+                   again.right <= kPitch * (column550 + 4) + kBarWidth - 1;
         },
-        3000));
-    e2e::xdotool({"windowmap", "--sync", p.window});
-    const Bars again = waitForBars(p.window);
-    ASSERT_GT(again.pixels, 0) << "no bars after the window came back";
-    EXPECT_GE(again.left, leftmost);
-    EXPECT_LE(again.right, rightmost);
+        10000, 250))
+        << "the bars stand at " << again.left << ".." << again.right
+        << " after the window came back, not at the new station's frequency";
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <QThread>
 
 #include "fixture.h"
+#include "settings_template.h"
+#include "stations/button_sets.h"
 #include "player_process.h"
 #include "settings_template.h"
 #include "tone.h"
@@ -104,7 +106,11 @@ TEST(StationPresets, APressWithAnEmptyListPlaysNothingAndSaysSo) {
     p.clickStation(4);
     EXPECT_GE(p.waitFor("stationText", "В архиве радиостанций|нет ни одной ссылки", from, 10000),
               0);
-    EXPECT_EQ(p.waitFor("ArchiveLink", "", from, 500), -1);
+    // The message comes after the read: by then a link taken from anywhere was traced.
+    for (const e2e::TraceLine& l : p.trace().mid(from)) {
+        EXPECT_NE(l.what, "ArchiveLink") << "a link was played: " << l.text.toStdString();
+        EXPECT_NE(l.what, "Playing");
+    }
 }
 
 // A start that plays "URLBox" (a restart while it played, or the start-up station) plays the
@@ -156,6 +162,91 @@ TEST(StationPresets, ARightClickOpensTheButtonsMenuAndRestoreIsGreyedWithoutAFil
     EXPECT_GE(p.waitFor("StationMenu", "7 restore", from, 5000), 0);
     xdotool({"key", "Escape"});
     EXPECT_TRUE(QDir(p.dir.path() + "/StationsBtn_BackUp").exists());
+}
+
+// A set loaded from the buttons' menu: the buttons' files become the set's, byte for byte,
+// the program starts again by itself, and the new copy plays the set's stations.
+TEST(StationPresets, ALoadedSetReplacesTheFilesAndTheRestartedCopyPlaysIt) {
+    REQUIRE_FIXTURE();
+    // The set: buttons 1 and 3, packed as the program packs a set.
+    QTemporaryDir setSource;
+    const std::map<QString, QByteArray> set = {
+        {"1.ini", e2e::stationFile("Loaded", "Loaded MP3", mount("/mp3")).toUtf8()},
+        {"3.ini", e2e::stationFile("Three", "Loaded Ogg", mount("/ogg")).toUtf8()}};
+    QDir().mkpath(setSource.path() + "/StationsBtn");
+    for (const auto& [name, content] : set) {
+        QFile f(setSource.path() + "/StationsBtn/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    const QString setFile = setSource.path() + "/set.btn";
+    ASSERT_EQ(buttonsets::packButtonSet(setSource.path() + "/", setFile, 10),
+              buttonsets::PackResult::Written);
+
+    // The set in place: button 0 only. The program's own file dialog.
+    e2e::PlayerProcess p(
+        {{"StationsBtn/0.ini", e2e::stationFile("Old", "Old MP3", mount("/mp3")).toUtf8()},
+         {"Settings.ini", testsupport::settingsFile({{"TypeOpenDialog", "0"}})}});
+    ASSERT_FALSE(p.window.isEmpty()) << "no main window";
+    const QString pid = QString::number(p.process.processId());
+    auto windowNamed = [&](const QString& name) {
+        QString w;
+        spinUntil(
+            [&] {
+                w = xdotool({"search", "--all", "--onlyvisible", "--pid", pid, "--name", name})
+                        .section('\n', 0, 0);
+                return !w.isEmpty();
+            },
+            10000, 200);
+        return w;
+    };
+    // "Загрузить набор кнопок", the second item from the end of the button's menu.
+    const int from = p.size();
+    rightClickStation(p, 0);
+    ASSERT_GE(p.waitFor([](const e2e::TraceLine& l) {
+        return l.what == "StationMenu" && l.text.startsWith("0 ");
+    }, from, 5000), 0);
+    QThread::msleep(400);
+    xdotool({"key", "Up", "Up", "Return"});
+    const QString dialog = windowNamed("^Выберите файл с набором кнопок Tembrola$");
+    ASSERT_FALSE(dialog.isEmpty()) << "no file dialog";
+    QThread::msleep(400);
+    xdotool({"windowfocus", "--sync", dialog});
+    xdotool({"type", "--delay", "20", setFile});
+    xdotool({"key", "Return"});
+    ASSERT_GE(p.waitFor("Box", " Успешная загрузка!", from, 10000), 0) << "the set was not loaded";
+    const QString box = windowNamed("Успешная загрузка");
+    ASSERT_FALSE(box.isEmpty());
+    xdotool({"windowfocus", "--sync", box});
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(p.process.waitForFinished(15000)) << "the program did not end for its restart";
+    p.expectExit(0);
+
+    // The files are the set's.
+    QStringList names = QDir(p.dir.path() + "/StationsBtn").entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(names, QStringList({"1.ini", "3.ini"}));
+    for (const auto& [name, content] : set)
+        EXPECT_EQ(p.file("StationsBtn/" + name), content) << name.toStdString();
+
+    // The new copy, started by the old one, shows its window and plays the set's button 1.
+    QString newWindow;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            for (qint64 copy : p.otherCopies())
+                newWindow = xdotool({"search", "--all", "--onlyvisible", "--pid",
+                                     QString::number(copy), "--name", "^Tembrola [0-9]"})
+                                .section('\n', 0, 0);
+            return !newWindow.isEmpty();
+        },
+        20000, 200))
+        << "no new copy after the restart";
+    p.window = newWindow;
+    QThread::msleep(800);  // settled at its place
+    const int again = p.size();
+    p.clickStation(1);
+    EXPECT_GE(p.waitFor("stationText", "Настраиваемся на волну радиостанции |Loaded MP3", again),
+              0);
+    EXPECT_GE(p.waitFor("Playing", "", again, 20000), 0);
 }
 
 }  // namespace

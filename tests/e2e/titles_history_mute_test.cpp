@@ -32,6 +32,37 @@ double levelNow(double seconds = 0.5) {
     return tone::monitorLevel(seconds);
 }
 
+// The sound's course over the next `seconds`: the level of each 100 ms.
+std::vector<double> courseOf(double seconds) {
+    const std::vector<int16_t> rec = tone::recordMonitor(seconds);
+    EXPECT_TRUE(tone::recordedFully(rec, seconds));
+    const size_t step = tone::samplesIn(0.1);
+    std::vector<double> levels;
+    for (size_t i = 0; i + step <= rec.size(); i += step) levels.push_back(tone::rms(rec, i, step));
+    return levels;
+}
+
+std::string shown(const std::vector<double>& levels) {
+    std::string s;
+    for (double l : levels) s += std::to_string(int(l)) + " ";
+    return s;
+}
+
+// A fade from one level to another: the step that first reaches `to` (the level in
+// `reached`), within [minSteps, maxSteps], and some step before it half-way between, which a
+// cut at once never shows.
+void expectFade(const std::vector<double>& levels, const std::function<bool(double)>& reached,
+                double full, size_t minSteps, size_t maxSteps) {
+    size_t at = 0;
+    while (at < levels.size() && !reached(levels[at])) ++at;
+    EXPECT_GE(at, minSteps) << "too fast, a cut: " << shown(levels);
+    EXPECT_LE(at, maxSteps) << "too slow: " << shown(levels);
+    bool between = false;
+    for (size_t i = 0; i < at && i < levels.size(); ++i)
+        between = between || (levels[i] > 0.15 * full && levels[i] < 0.85 * full);
+    EXPECT_TRUE(between) << "no level half-way (full " << full << "): " << shown(levels);
+}
+
 // Settings.ini with history saved, radio volume at full, fade-out 1500 ms, fade-in 1000 ms,
 // a portable copy.
 QByteArray settingsFile() {
@@ -88,27 +119,25 @@ TEST(TitlesInPlayer, HistoryKeepsDistinctTitlesInOrderAndAdvertisementsAreMuted)
     EXPECT_TRUE(spinUntil([] { return levelNow(0.3) > 300.0; }, 10000))
         << "the station is not audible";
 
+    const double full = levelNow();
+
     // The advertisement's title reaches the player a few seconds after the server took it
     // (the listener's burst and the engine's buffer); from then on the radio fades out over
-    // the 1500 ms of FadeOut. A margin of a second covers the output's latency and polling.
+    // the 1500 ms of FadeOut: silent after 0.8 s at the earliest (a cut at once is silent
+    // after the output's latency), and by 3 s, the output's latency and the recorder's start
+    // on top; half-way through the sound is about half as loud.
     setTitle(advert);
     at = p.waitFor("titleText", advert, at, 20000);
     ASSERT_GE(at, 0) << "advertisement title not shown";
-    testsupport::Stopwatch fade;
-    EXPECT_TRUE(spinUntil([] { return levelNow(0.3) < 30.0; }, 10000)) << "not muted";
-    // Silent by the end of the 1500 ms fade-out; the last recording (0.3 s and parec's start)
-    // and the output's latency come on top.
-    EXPECT_LE(fade.ms(), 1500 + 1500) << "the fade-out took too long";
+    expectFade(courseOf(4.0), [](double l) { return l < 30.0; }, full, 8, 30);
     EXPECT_LT(levelNow(), 30.0) << "the mute did not last";
 
     // A clean title of the same station brings the sound back: the slider at once, the
     // stream volume rising over the 1000 ms of FadeIn.
     setTitle(third);
     ASSERT_GE(p.waitFor("titleText", third, at, 20000), 0);
-    fade.restartProgram();
-    EXPECT_TRUE(spinUntil([] { return levelNow(0.3) > 300.0; }, 10000))
-        << "not un-muted after the advertisement";
-    EXPECT_LE(fade.ms(), 1000 + 1500) << "the fade-in took too long";
+    expectFade(courseOf(3.0), [&](double l) { return l > 0.9 * full; }, full, 5, 25);
+    EXPECT_GT(levelNow(), 0.9 * full) << "not un-muted after the advertisement";
 
     // The history file: written after each new entry; wait for the last one.
     const QString thirdLine = "\t" + third;

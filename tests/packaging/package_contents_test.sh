@@ -17,7 +17,7 @@ status=0
 fail() { echo "FAIL: $*" >&2; status=1; }
 
 start=$SECONDS
-deb=$(build_package "$build" "$work") || exit 1
+deb=$(package_for_tests "$build" anew) || exit 1
 echo "package built in $((SECONDS - start)) s: $(basename "$deb")"
 [ "$(basename "$deb")" = "tembrola_${version}_$(dpkg --print-architecture).deb" ] ||
   fail "unexpected file name $(basename "$deb")"

@@ -36,7 +36,7 @@ wait_for() {
   return 1
 }
 
-deb=$(build_package "$build" "$work") || exit 1
+deb=$(package_for_tests "$build") || exit 1
 dpkg-deb -x "$deb" "$work/root" || { echo "FAIL: dpkg-deb -x failed" >&2; exit 1; }
 bin=$work/root/usr/bin
 

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+
+#include <gtest/gtest.h>
 #include <sstream>
 #include <thread>
 
@@ -18,6 +20,7 @@ ChildProcess::ChildProcess(std::vector<std::string> argv) {
     const int fd = mkstemp(path);
     if (fd < 0) return;
     outPath_ = path;
+    program_ = argv.empty() ? std::string() : argv.back();
     pid_ = fork();
     if (pid_ == 0) {
         dup2(fd, 1);
@@ -32,7 +35,17 @@ ChildProcess::ChildProcess(std::vector<std::string> argv) {
 }
 
 ChildProcess::~ChildProcess() {
-    if (pid_ > 0 && status_ < 0) stop(SIGKILL, std::chrono::seconds(5));
+    // A program whose end the test never looked at is a check missed: the test must stop()
+    // or wait() and judge the status.
+    if (pid_ > 0 && status_ < 0) {
+        const int status = wait(std::chrono::milliseconds(0));
+        if (status != 0)
+            ADD_FAILURE() << "the end of " << program_ << " was never judged ("
+                          << (status < 0 ? "still running" : "status " + std::to_string(status))
+                          << "); its output:\n"
+                          << output();
+        stop(SIGKILL, std::chrono::seconds(5));
+    }
     if (!outPath_.empty()) std::remove(outPath_.c_str());
 }
 

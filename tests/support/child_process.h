@@ -12,7 +12,7 @@ namespace testsupport {
 class ChildProcess {
 public:
     explicit ChildProcess(std::vector<std::string> argv);
-    ~ChildProcess();  // kills the program if it still runs
+    ~ChildProcess();  // kills the program if it still runs; a failure if never judged
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
@@ -30,6 +30,7 @@ private:
     pid_t pid_ = -1;
     int status_ = -1;
     std::string outPath_;
+    std::string program_;  // for messages: its last argument
 };
 
 }  // namespace testsupport

@@ -18,6 +18,13 @@ namespace testsupport {
            << " not set): start it with tests/fixture/fixture.sh start DIR and source DIR/env.sh";
 }
 
+::testing::AssertionResult soundServerUp() {
+    if (!testpaths::env("PULSE_SERVER").empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "the fixture's sound server is not running (PULSE_SERVER not set): start it with "
+              "tests/fixture/fixture.sh start-sound DIR (or start DIR) and source DIR/env.sh";
+}
+
 std::string icecastUrl(const std::string& path) {
     return "http://127.0.0.1:" + testpaths::env("ICECAST_PORT") + path;
 }

@@ -15,6 +15,11 @@ namespace testsupport {
 // Fails the current test (and returns from it) when the fixture is not up.
 #define REQUIRE_FIXTURE() ASSERT_TRUE(::testsupport::fixtureUp())
 
+// The fixture's sound server alone (fixture.sh start-sound, or the whole fixture), for tests
+// that play in their own process with no window on a screen and no station of the fixture's.
+::testing::AssertionResult soundServerUp();
+#define REQUIRE_SOUND_SERVER() ASSERT_TRUE(::testsupport::soundServerUp())
+
 // "http://127.0.0.1:<port>" of the fixture's Icecast, with path appended ("/mp3").
 std::string icecastUrl(const std::string& path = {});
 

@@ -1,5 +1,10 @@
 #include "player_process.h"
 
+#include <sys/prctl.h>
+#include <sys/wait.h>
+
+#include <csignal>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -7,6 +12,8 @@
 #include <QProcessEnvironment>
 #include <QThread>
 #include <QUrl>
+#include <algorithm>
+#include <cstdio>
 
 #include "test_paths.h"
 #include "wait.h"
@@ -43,6 +50,9 @@ PlayerProcess::PlayerProcess(const std::map<QString, QByteArray>& files,
                              const std::map<QString, QString>& environment, bool start)
     : extraEnvironment_(environment) {
     dir_ = dir.path();
+    // A restart starts a new copy detached from the old one: it becomes our child when the
+    // old one ends, so that its end, too, can be judged.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     // A portable copy: its data folder is the folder it runs from.
     QFile::copy(QString::fromStdString(testpaths::playerBinary()), dir_ + "/tembrola");
     QFile::setPermissions(dir_ + "/tembrola",
@@ -69,9 +79,13 @@ void PlayerProcess::launch() {
     window.clear();
     process.setProcessEnvironment(environment());
     process.setWorkingDirectory(dir_);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (!judged_) expectExit();
+    // Its output goes to a file of its folder: shown when its end or the test went wrong.
+    process.setStandardOutputFile(dir_ + "/output.txt", QIODevice::Append);
+    process.setStandardErrorFile(dir_ + "/output.txt", QIODevice::Append);
     process.start(dir_ + "/tembrola", {});
-    process.waitForStarted(5000);
+    judged_ = !process.waitForStarted(5000);
+    EXPECT_FALSE(judged_) << "the player did not start: " << process.errorString().toStdString();
     const QString pid = QString::number(process.processId());
     testsupport::spinUntil(
         [&] {
@@ -168,13 +182,105 @@ void PlayerProcess::writeFile(const QString& name, const QByteArray& content) co
 }
 
 PlayerProcess::~PlayerProcess() {
+    if (!judged_) stop();
+    stopOtherCopies(20000);
+    if (::testing::Test::HasFailure() && !outputTail().isEmpty())
+        std::fprintf(stderr, "---- the player's output (last lines):\n%s\n----\n",
+                     qPrintable(outputTail()));
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+}
+
+void PlayerProcess::stop(int expected, int timeoutMs) {
     if (process.state() != QProcess::NotRunning) {
         process.terminate();
-        if (!process.waitForFinished(5000)) {
+        if (!process.waitForFinished(timeoutMs)) {
+            ADD_FAILURE() << "the player did not end within " << timeoutMs
+                          << " ms of SIGTERM; its output:\n"
+                          << outputTail().toStdString();
             process.kill();
             process.waitForFinished(3000);
+            judged_ = true;
+            return;
         }
     }
+    expectExit(expected);
+    stopOtherCopies(timeoutMs);
+}
+
+QList<qint64> PlayerProcess::otherCopies() const {
+    const QString exe = QFileInfo(dir_ + "/tembrola").canonicalFilePath();
+    QList<qint64> pids;
+    for (const QString& d : QDir("/proc").entryList(QDir::Dirs)) {
+        bool ok = false;
+        const qint64 pid = d.toLongLong(&ok);
+        if (ok && pid != process.processId() &&
+            QFileInfo("/proc/" + d + "/exe").symLinkTarget() == exe)
+            pids << pid;
+    }
+    return pids;
+}
+
+void PlayerProcess::stopOtherCopies(int timeoutMs) {
+    for (const qint64 pid : otherCopies()) {
+        ::kill(static_cast<pid_t>(pid), SIGTERM);
+        int status = 0;
+        bool ended = false, adopted = true;
+        testsupport::spinUntil(
+            [&] {
+                const pid_t r = ::waitpid(static_cast<pid_t>(pid), &status, WNOHANG);
+                if (r < 0) adopted = false;  // not our child: only its disappearance is seen
+                ended = r == pid || (!adopted && !QFileInfo::exists(QString("/proc/%1").arg(pid)));
+                return ended;
+            },
+            timeoutMs, 50);
+        if (!ended) {
+            ADD_FAILURE() << "a restarted copy of the player did not end within " << timeoutMs
+                          << " ms of SIGTERM; its output:\n"
+                          << outputTail().toStdString();
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+            ::waitpid(static_cast<pid_t>(pid), &status, 0);
+        } else if (adopted && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+            ADD_FAILURE() << "a restarted copy of the player ended with "
+                          << (WIFEXITED(status) ? "status " + std::to_string(WEXITSTATUS(status))
+                                                : "signal " + std::to_string(WTERMSIG(status)))
+                          << ", expected status 0; its output:\n"
+                          << outputTail().toStdString();
+        }
+    }
+}
+
+void PlayerProcess::expectExit(int expected) {
+    judged_ = true;
+    if (process.state() != QProcess::NotRunning && !process.waitForFinished(3000)) {
+        ADD_FAILURE() << "the player still runs, expected to have ended with status " << expected;
+        return;
+    }
+    if (process.exitStatus() != QProcess::NormalExit)
+        ADD_FAILURE() << "the player was killed by a signal (it crashed), expected status "
+                      << expected << "; its output:\n"
+                      << outputTail().toStdString();
+    else if (process.exitCode() != expected)
+        ADD_FAILURE() << "the player ended with status " << process.exitCode() << ", expected "
+                      << expected << "; its output:\n"
+                      << outputTail().toStdString();
+}
+
+void PlayerProcess::killNow() {
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    judged_ = true;
+}
+
+QString PlayerProcess::outputTail(int lines) const {
+    QFile f(dir_ + "/output.txt");
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QStringList all = QString::fromUtf8(f.readAll()).split('\n');
+    return all.mid(std::max(0, static_cast<int>(all.size()) - lines)).join('\n').trimmed();
 }
 
 QList<TraceLine> PlayerProcess::trace() const {
@@ -224,6 +330,15 @@ QStringList PlayerProcess::windows() const {
     const QString list = xdotool(
         {"search", "--onlyvisible", "--pid", QString::number(process.processId()), "--name", ""});
     return list.isEmpty() ? QStringList() : list.split('\n');
+}
+
+QString PlayerProcess::trayIcon() const {
+    for (const QString& w : windows()) {
+        const QString size = xdotool({"getwindowgeometry", w}).section("Geometry: ", 1).trimmed();
+        if (size.section('x', 0, 0).toInt() <= 48 && size.section('x', 1, 1).toInt() <= 48)
+            return w;
+    }
+    return {};
 }
 
 QByteArray PlayerProcess::file(const QString& name) const {

@@ -63,11 +63,28 @@ public:
     void removeFile(const QString& name) const;
     // The windows the player shows (ids for xdotool).
     QStringList windows() const;
+    // The tray icon: the player's one small window; empty when there is none.
+    QString trayIcon() const;
     // Writes a data file of the player's folder.
     void writeFile(const QString& name, const QByteArray& content) const;
 
-    // Starts the player (again, after it ended) and waits for its window on the screen.
+    // Starts the player (again, after it ended) and waits for its window on the screen. A run
+    // that ended before and whose end nobody judged must have ended with status 0.
     void launch();
+    // How the player ended is judged once per run, with its own output shown when the end was
+    // not the expected one (ASan and LSan reports land there too):
+    // stop() asks it to end with SIGTERM, which it handles as a normal quit, and expects status
+    // 0 (or `expected`); expectExit() judges a player that has ended by itself; killNow() ends
+    // it with SIGKILL on purpose, a crash that is the test's own. A run left unjudged is stopped
+    // and judged by the destructor.
+    void stop(int expected = 0, int timeoutMs = 20000);
+    void expectExit(int expected = 0);
+    void killNow();
+    // Copies of the player running from this folder other than `process`: those a restart
+    // started (the test process adopts them, so their ends are judged as well).
+    QList<qint64> otherCopies() const;
+    // The last lines of what the player wrote to stdout and stderr (all of its runs).
+    QString outputTail(int lines = 150) const;
     // The environment the player runs in (its trace, its own single-instance lock).
     QProcessEnvironment environment() const;
     // Opens the main menu with a right click (on the analyser box, which takes clicks while a
@@ -89,6 +106,8 @@ public:
 
 private:
     QString dir_;
+    bool judged_ = true;
+    void stopOtherCopies(int timeoutMs);  // no run, or the end of the last one was looked at
     std::map<QString, QString> extraEnvironment_;
 };
 

@@ -120,6 +120,31 @@ TEST(ProxyPassword, ScrambleTwiceGivesTheDataBack) {
               scrambleText("secret", QStringLiteral("b")));
 }
 
+// The whole chain against values worked out apart from this code (from the routines'
+// description): a computer whose one card has the address 0a:1b:2c:3d:4e:5f, a login and a
+// password, and the exact PasswordProxy line written for them.
+TEST(ProxyPassword, StoredLineOfAKnownComputerLoginAndPassword) {
+    QTemporaryDir tmp;
+    const QString address = adapterAddressText(netFolder(tmp, {{"eth0", "1", "0a:1b:2c:3d:4e:5f"}}));
+    ASSERT_EQ(address, "0A1B2C3D4E5F");
+    const QString key = shuffleKey(address);
+    EXPECT_EQ(key, "E123DC40AB5F");
+    struct Case {
+        QByteArray password, line;
+    };
+    const std::vector<Case> cases = {
+        {"s3cret:p@ss", QByteArray::fromHex("33a55e1625e20714ecdfdf")},
+        // Scrambles to a line feed, a NUL, a blank and the line-feed mark: all four escaped.
+        {QByteArray::fromHex("4a961dd2"), QByteArray::fromHex("b6207f737f62")},
+    };
+    for (const Case& c : cases) {
+        const QByteArray inMemory = xorWithLoginLength(c.password, QByteArray("proxyuser").size());
+        EXPECT_EQ(escapeStoredPassword(scrambleText(inMemory, key)).toHex(), c.line.toHex());
+        EXPECT_EQ(xorWithLoginLength(scrambleText(unescapeStoredPassword(c.line), key), 9),
+                  c.password);
+    }
+}
+
 TEST(ProxyPassword, XorWithLoginLength) {
     EXPECT_EQ(xorWithLoginLength("abc", 0), "abc");
     EXPECT_EQ(xorWithLoginLength("abc", 256), "abc");

@@ -67,7 +67,7 @@ TEST(LostSignalRecovery, ARestartedCopyRetriesItsStationUntilItPlaysOrTheUserCho
 
 // A server gone for good: one restart, then tries after the pauses. Counted over an hour in
 // every minute-long window: never more than six tries, and at most two once the first
-// minute is over.
+// minute is over, but never none: a server back after an hour is found within a minute.
 TEST(LostSignalRecovery, AServerGoneForGoodIsTriedAFewTimesAMinute) {
     std::vector<qint64> tries;
     qint64 t = 0;
@@ -77,8 +77,10 @@ TEST(LostSignalRecovery, AServerGoneForGoodIsTriedAFewTimesAMinute) {
         const auto inWindow = std::count_if(
             tries.begin(), tries.end(), [&](qint64 x) { return x >= from && x < from + 60000; });
         EXPECT_LE(inWindow, from < 60000 ? 6 : 2) << "window from " << from << " ms";
+        EXPECT_GE(inWindow, 1) << "window from " << from << " ms";
     }
     EXPECT_LE(LostSignalRecovery::pauseMs(0), 5000) << "a short outage must end quickly";
+    EXPECT_GE(LostSignalRecovery::pauseMs(0), 1000) << "the server is not hammered";
 }
 
 }  // namespace

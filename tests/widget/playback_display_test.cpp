@@ -166,11 +166,15 @@ TEST_F(PlaybackDisplay, MarkupInTitlesIsShownLiterallyAndLoadsNothing) {
     alarm(0);
     EXPECT_EQ(part<QLabel>((*f), "titleText")->text(), title);
     EXPECT_EQ(part<QLabel>((*f), "stationText")->text(), station);
+    // Every label of the window that shows a text (the station's and the title's among
+    // them, set above) shows it as text.
+    int withText = 0;
     for (QLabel* l : (*f).window().findChildren<QLabel*>()) {
-        if (l->objectName().startsWith("Label") || l == part<QLabel>((*f), "statusLineText")) {
-            EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->objectName().toStdString();
-        }
+        if (l->text().isEmpty()) continue;
+        ++withText;
+        EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->objectName().toStdString();
     }
+    EXPECT_GT(withText, 5);
     // The tray hint shows the title as text too.
     EXPECT_FALSE((*f).tray().icon()->toolTip().contains("<img"))
         << (*f).tray().icon()->toolTip().toStdString();

@@ -56,12 +56,24 @@ protected:
 
 }  // namespace
 
+// The checker numbers its checks 1, 2, ...: a check started without a server (at the start
+// or on demand) would make the first real check the second, and a server would see it.
 TEST_F(UpdateCommands, WithoutAnUpdateServerNothingIsAsked) {
     ASSERT_TRUE(app.updateServer.isEmpty());  // the default build
+    testsupport::MiniHttpServer server;
+    server.route("/wavedeck/ver.txt", versionFile("0.0.0.1"));
+    std::vector<quint64> checks;
+    QObject::connect(&app.updateChecker(), &update::UpdateChecker::finished,
+                     [&](quint64 check, const QString&) { checks.push_back(check); });
     app.checkForUpdate();
-    QCoreApplication::processEvents();
     EXPECT_EQ(app.window().windowTitle(), plainCaption());
     EXPECT_FALSE(download()->isEnabled());
+
+    app.updateServer = serverOf(server);
+    app.checkForUpdate();
+    ASSERT_TRUE(waitForVersion("0.0.0.1"));
+    EXPECT_EQ(checks, std::vector<quint64>{1}) << "a check was started without a server";
+    EXPECT_EQ(server.requests().size(), 1u);
 }
 
 TEST_F(UpdateCommands, ANewerVersionIsOfferedAndDownloadedInTheBrowser) {
