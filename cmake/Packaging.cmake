@@ -22,6 +22,10 @@ install(FILES ${TEMBROLA_RESOURCES}/${TEMBROLA_METAINFO}
 install(FILES ${TEMBROLA_RESOURCES}/icons/tembrola.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
+# The user manual (HTML and its pictures), where the installed player looks for it.
+install(DIRECTORY ${TEMBROLA_RESOURCES}/manual/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/manual
+        FILES_MATCHING PATTERN "*.html" PATTERN "*.png")
+
 find_program(TEMBROLA_RSVG_CONVERT rsvg-convert REQUIRED)
 find_program(TEMBROLA_GZIP gzip REQUIRED)
 set(TEMBROLA_ICON_SIZES 16 22 24 32 48 64 128 256)

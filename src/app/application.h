@@ -323,7 +323,7 @@ public:
     void checkForUpdate();  // one check on a worker; its result arrives later
     update::UpdateChecker& updateChecker() { return *updateChecker_; }
     QString serverVersion() const { return serverVersion_; }
-    void openManual();      // "Руководство": Help.mht beside the executable
+    void openManual();      // "Руководство": the manual of this copy (manual::locate)
     void openHomePage();    // "Домашняя страница"
     void downloadUpdate();  // "Скачать обновление": browser, resume marker, quit
 

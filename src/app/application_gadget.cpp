@@ -162,7 +162,7 @@ void Application::onKeyReleased(int key, Qt::KeyboardModifiers modifiers) {
     using gadget::KeyCommand;
     const MainWindow::Actions& a = window_->actions();
     switch (gadget::keyReleaseCommand(key, modifiers)) {
-        // The manual's command (nothing yet while there is no manual to open).
+        // The manual's command.
         case KeyCommand::OpenManual:
             a.openManualAction->trigger();
             break;

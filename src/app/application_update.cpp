@@ -2,13 +2,13 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMimeDatabase>
 #include <QUrl>
 
 #include "app/application.h"
 #include "platform/codepage.h"
+#include "platform/manual_file.h"
 #include "platform/open_file.h"
 #include "platform/proxy_password.h"
 #include "platform/update_check.h"
@@ -71,8 +71,8 @@ void Application::showUpdateAvailable(bool available) {
 }
 
 void Application::openManual() {
-    const QString file = executableFolder(readContext()) + QStringLiteral("Help.mht");
-    if (!QFileInfo(file).isFile()) return;
+    const QString file = manual::locate(executableFolder(readContext()));
+    if (file.isEmpty()) return;
     const QString type =
         QMimeDatabase().mimeTypeForFile(file, QMimeDatabase::MatchExtension).name();
     platform::openWithDefaultApplication(file, type);

@@ -38,6 +38,13 @@ expected=(
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("-rw-r--r-- /usr/share/icons/hicolor/${size}x${size}/apps/tembrola.png")
 done
+# The user manual, every file of it, where the installed player looks for it.
+manual_files=("$here"/../../resources/manual/*.html "$here"/../../resources/manual/*.png)
+[ -f "${manual_files[0]}" ] || fail "no manual in resources/manual"
+expected+=("drwxr-xr-x /usr/share/doc/tembrola/manual/")
+for f in "${manual_files[@]}"; do
+  expected+=("-rw-r--r-- /usr/share/doc/tembrola/manual/$(basename "$f")")
+done
 for e in "${expected[@]}"; do
   grep -qxF -- "$e" "$work/contents" || fail "not in the package: $e"
 done
@@ -46,9 +53,9 @@ done
 while read -r mode path; do
   [[ $mode =~ ^[-d]rw[-x]r-[-x]r-[-x]$ ]] || fail "loose mode: $mode $path"
   case $path in
-    /usr/ | /usr/lib/ | /usr/share/ | /usr/share/icons/ | /usr/share/man/) ;;
+    /usr/ | /usr/lib/ | /usr/share/ | /usr/share/icons/ | /usr/share/man/ | /usr/share/doc/) ;;
     /usr/bin/* | /usr/lib/tembrola/* | /usr/share/applications/* | /usr/share/metainfo/*) ;;
-    /usr/share/icons/hicolor/* | /usr/share/man/man1/*) ;;
+    /usr/share/icons/hicolor/* | /usr/share/man/man1/* | /usr/share/doc/tembrola/*) ;;
     *) fail "unexpected in the package: $path" ;;
   esac
 done <"$work/contents"
