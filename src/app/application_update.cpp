@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QMenu>
-#include <QMimeDatabase>
 #include <QUrl>
 
 #include "app/application.h"
@@ -71,11 +70,8 @@ void Application::showUpdateAvailable(bool available) {
 }
 
 void Application::openManual() {
-    const QString file = manual::locate(executableFolder(readContext()));
-    if (file.isEmpty()) return;
-    const QString type =
-        QMimeDatabase().mimeTypeForFile(file, QMimeDatabase::MatchExtension).name();
-    platform::openWithDefaultApplication(file, type);
+    const manual::Manual m = manual::locate(executableFolder(readContext()));
+    if (!m.file.isEmpty()) platform::openWithDefaultApplication(m.file, m.mimeType);
 }
 
 void Application::openHomePage() {

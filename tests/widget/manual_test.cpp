@@ -125,8 +125,8 @@ TEST_F(Manual, ShowsItsPicturesAndDescribesEverySettingAndMenuCommand) {
 
     // Every picture the page shows is a PNG in the manual's folder and beside the binary.
     QStringList pictures;
-    for (const auto& m : QRegularExpression(QStringLiteral("<img[^>]*\\ssrc=\"([^\"]+)\""))
-                             .globalMatch(html))
+    for (const auto& m :
+         QRegularExpression(QStringLiteral("<img[^>]*\\ssrc=\"([^\"]+)\"")).globalMatch(html))
         pictures << m.captured(1);
     EXPECT_GE(pictures.size(), 4);
     for (const QString& p : pictures) {
