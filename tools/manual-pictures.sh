@@ -9,7 +9,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
 out=$here/resources/manual
-: "${DISPLAY:?source the fixture's env.sh first}" "${ICECAST_PORT:?source the fixture's env.sh first}"
+: "${DISPLAY:?source env.sh of the fixture first}" "${ICECAST_PORT:?source env.sh of the fixture first}"
 for p in xdotool xwininfo import convert curl; do
   command -v "$p" >/dev/null || { echo "$p is missing" >&2; exit 1; }
 done
