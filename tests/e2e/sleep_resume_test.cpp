@@ -8,6 +8,8 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QRegularExpression>
+#include <QThread>
+#include <csignal>
 
 #include "fixture.h"
 #include "player_process.h"
@@ -116,6 +118,69 @@ TEST(SleepResume, AStationThatWasOnConnectsAgainAtOnceOnWakingUp) {
     EXPECT_TRUE(spinUntil([] { return tone::monitorLevel(0.3) > 300.0; }, 10000))
         << "the station is not heard again";
     EXPECT_LT(p.waitFor("ErrorBox", "", asleep, 0), 0);
+    p.stop();
+}
+
+// The fixture's Icecast stopped for a test and always started again at its end.
+class IcecastAway {
+public:
+    IcecastAway() { fixture("icecast-stop"); }
+    ~IcecastAway() {
+        if (away_) back();
+    }
+    IcecastAway(const IcecastAway&) = delete;
+    IcecastAway& operator=(const IcecastAway&) = delete;
+    void back() {
+        fixture("icecast-start");
+        away_ = false;
+    }
+
+private:
+    static void fixture(const char* command) {
+        run("bash",
+            {TEMBROLA_SOURCE_DIR "/tests/fixture/fixture.sh", command,
+             qEnvironmentVariable("TEMBROLA_FIXTURE_DIR")},
+            40000);
+    }
+    bool away_ = true;
+};
+
+// As in a real suspend the player is frozen while it sleeps, and the network is not yet back
+// when it wakes: the station is tried again after short pauses, without the restart option
+// and without an error box, and plays once its server answers.
+TEST(SleepResume, AStationWhoseServerIsNotBackYetIsTriedAgainWithoutAnErrorBox) {
+    REQUIRE_FIXTURE();
+    Logind logind;
+    ASSERT_TRUE(logind.up()) << "no stand-in logind";
+    e2e::PlayerProcess p(playerFiles(true), {{"DBUS_SYSTEM_BUS_ADDRESS", logind.address()}});
+    ASSERT_FALSE(p.window.isEmpty()) << "no main window";
+    ASSERT_GE(p.waitFor("Playing", "", 0, 20000), 0);
+    const pid_t pid = static_cast<pid_t>(p.process.processId());
+
+    const int asleep = p.size();
+    ASSERT_TRUE(logind.prepareForSleep(true));
+    QThread::msleep(300);
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    {
+        IcecastAway away;
+        // The wake-up is the first thing the player reads when it runs again.
+        ASSERT_TRUE(logind.prepareForSleep(false));
+        QThread::msleep(300);
+        ::kill(pid, SIGCONT);
+        const int again = p.waitFor("WokeUp", "0", asleep, 5000);
+        ASSERT_GE(again, 0) << "no new connection on waking up";
+        EXPECT_GE(p.waitFor("Retry", "0", again, 15000), 0) << "the failure is not tried again";
+        away.back();
+    }
+    const auto stationShown = [](const TraceLine& l) {
+        return l.what == "stationText" && l.text == "Test mp3";
+    };
+    EXPECT_GE(p.waitFor(stationShown, asleep + 1, 20000), 0)
+        << "not playing once the server is back";
+    EXPECT_TRUE(spinUntil([] { return tone::monitorLevel(0.3) > 300.0; }, 10000))
+        << "the station is not heard again";
+    EXPECT_LT(p.waitFor("ErrorBox", "", asleep, 0), 0) << "an error box was shown";
+    EXPECT_LT(p.waitFor("Released", "0", asleep, 0), 0) << "the station was stopped";
     p.stop();
 }
 
