@@ -41,6 +41,9 @@ class ApplicationInputFilter;
 namespace mpris {
 class Service;
 }
+namespace platform {
+class SleepWatcher;
+}
 
 class Application : public QObject, public SettingsHost {
     Q_OBJECT
@@ -353,5 +356,7 @@ private:
     void tryLostStationAgain();
     // True when the failed connection is tried again later instead of being reported.
     bool retryFailedConnection();
+    void reconnectAfterSleep();  // the computer woke up: a station that was on connects anew
     LostSignalRecovery lostSignal_{this};
+    platform::SleepWatcher* sleepWatcher_ = nullptr;  // a child of this object
 };

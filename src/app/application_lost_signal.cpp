@@ -1,9 +1,11 @@
 // A playing station whose signal is lost: without the restart option it stops; with it the
 // program restarts (at most once a minute) and the station is tried again after growing
-// pauses while it stays away (playback/lost_signal.h).
+// pauses while it stays away (playback/lost_signal.h). After the computer slept, a station
+// that was on connects again at once.
 #include <QDateTime>
 
 #include "app/application.h"
+#include "platform/sleep_watcher.h"
 #include "playback/display_trace.h"
 #include "ui/tray.h"
 
@@ -14,6 +16,20 @@ void Application::wireLostSignal() {
         if (!isIdle()) lostSignal_.playing();
     });
     connect(&lostSignal_, &LostSignalRecovery::tryAgain, this, &Application::tryLostStationAgain);
+    sleepWatcher_ = new platform::SleepWatcher(this);
+    connect(sleepWatcher_, &platform::SleepWatcher::wokeUp, this,
+            &Application::reconnectAfterSleep);
+}
+
+void Application::reconnectAfterSleep() {
+    // Playing, or waiting for the next try of a lost station. A connection attempt that is
+    // under way ends by itself within the network's time limits.
+    const bool stationOn = !isIdle() || lostSignal_.retrying();
+    if (!stationOn || player_.isConnecting() || !StationPresets::isButton(player_.station()))
+        return;
+    traceDisplay("WokeUp", QString::number(player_.station()));
+    lostSignal_.wokeUp();
+    tryLostStationAgain();
 }
 
 void Application::onSignalLost() {
@@ -49,7 +65,7 @@ void Application::onSignalLost() {
 }
 
 bool Application::retryFailedConnection() {
-    if (!restartOnSignalLoss() || !lostSignal_.connectionFailed()) return false;
+    if (!lostSignal_.connectionFailed(restartOnSignalLoss())) return false;
     // The station stays chosen and the output open; the next try comes by itself.
     traceDisplay("Retry", QString::number(player_.station()));
     player_.clearStatusLine();

@@ -305,6 +305,15 @@ void PulseStream::drain(const std::atomic<bool>& abort) {
     pc_.unlock();
 }
 
+bool PulseStream::dropped() {
+    if (!s_) return false;
+    pc_.lock();
+    const bool gone = pa_stream_get_state(s_) == PA_STREAM_FAILED &&
+                      pa_context_get_state(pc_.context()) == PA_CONTEXT_READY;
+    pc_.unlock();
+    return gone;
+}
+
 void PulseStream::close() {
     if (!s_) return;
     pc_.lock();

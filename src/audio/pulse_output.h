@@ -62,6 +62,9 @@ public:
     int64_t playedUsec();  // position of what is heard now, from the stream's start
     void drain(const std::atomic<bool>& abort);
     void close();
+    // The server dropped the stream (killed it, say because its device went and it could
+    // not be moved) while the connection to the server lives: a new stream can take over.
+    bool dropped();
     uint32_t rate() const { return rate_; }
     uint32_t channels() const { return channels_; }
 

@@ -14,6 +14,8 @@ namespace audio {
 namespace {
 
 constexpr uint32_t kOutputLatencyMs = 400;
+// The least time between two new outputs for a dropped one.
+constexpr int64_t kReopenSpacingUsec = 2000000;
 constexpr size_t kLeadingSilenceMs = 150;  // decoder warm-up dropped at the start, at most
 constexpr size_t kBatchMs = 50;            // audio gathered before a write to the output
 constexpr size_t kHistorySize = 65536;     // power of two, above 8192 + the output latency
@@ -397,26 +399,10 @@ void Stream::onAudio(const float* data, size_t frames, uint32_t rate, uint32_t c
             flush(out);
             out.drain(abort_);
         }
-        outputBaseUsec_ = writtenUsec_;
-        outputFrames_ = 0;
-        if (!out.open(rate, channels, kOutputLatencyMs, abort_)) {
-            out.close();
+        if (!openOutput(out, rate, channels)) {
             abort_ = true;  // no sound server: the stream ends
             return;
         }
-        std::lock_guard lk(m_);
-        historyFrames_ = 0;
-        historyRate_ = rate;
-        measuredPlayedUsec_ = 0;
-        measuredAtUsec_ = nowUsec();
-        outputWrittenUsec_ = 0;
-        outputRunning_ = true;
-        if (slideAwaitsOutput_) {
-            volume_.restartAt(measuredAtUsec_ / 1000);
-            volumeReadLeadMs_ = 0;
-            slideAwaitsOutput_ = false;
-        }
-        std::fill(history_.begin(), history_.end(), 0.0f);
     }
     placeMeta(pos);
 
@@ -471,9 +457,47 @@ void Stream::onAudio(const float* data, size_t frames, uint32_t rate, uint32_t c
     if (pendingFrames_ * 1000 >= size_t(rate) * kBatchMs) flush(out);
 }
 
+bool Stream::openOutput(PulseStream& out, uint32_t rate, uint32_t channels) {
+    // The frames waiting in block_ are the new output's first.
+    const int64_t pendingUsec = int64_t(pendingFrames_) * 1000000 / rate;
+    outputBaseUsec_ = writtenUsec_ - pendingUsec;
+    outputFrames_ = pendingFrames_;
+    if (!out.open(rate, channels, kOutputLatencyMs, abort_)) {
+        out.close();
+        return false;
+    }
+    std::lock_guard lk(m_);
+    historyFrames_ = 0;
+    historyRate_ = rate;
+    measuredPlayedUsec_ = 0;
+    measuredAtUsec_ = nowUsec();
+    outputWrittenUsec_ = pendingUsec;
+    outputRunning_ = true;
+    if (slideAwaitsOutput_) {
+        volume_.restartAt(measuredAtUsec_ / 1000);
+        volumeReadLeadMs_ = 0;
+        slideAwaitsOutput_ = false;
+    }
+    std::fill(history_.begin(), history_.end(), 0.0f);
+    return true;
+}
+
+bool Stream::reopenDroppedOutput(PulseStream& out) {
+    if (abort_ || !out.dropped()) return false;
+    // A server that drops every new stream at once is not asked again and again.
+    const int64_t now = nowUsec();
+    if (outputReopenedUsec_ != 0 && now - outputReopenedUsec_ < kReopenSpacingUsec) return false;
+    outputReopenedUsec_ = now;
+    if (std::getenv("TEMBROLA_DEBUG")) std::fprintf(stderr, "output: dropped, opened again\n");
+    return openOutput(out, out.rate(), out.channels());
+}
+
 void Stream::flush(PulseStream& out) {
     if (pendingFrames_ == 0 || abort_) return;
-    const bool ok = out.write(block_.data(), pendingFrames_, abort_);
+    bool ok = out.write(block_.data(), pendingFrames_, abort_);
+    // The server dropped the stream (its device went and it could not be moved elsewhere):
+    // the sound goes on in a new stream on the default device.
+    if (!ok && reopenDroppedOutput(out)) ok = out.write(block_.data(), pendingFrames_, abort_);
     pendingFrames_ = 0;
     if (!ok) {
         if (!abort_) abort_ = true;  // the sound server went away

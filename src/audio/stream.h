@@ -128,6 +128,10 @@ private:
     void onAudio(const float* data, size_t frames, uint32_t rate, uint32_t channels, uint64_t pos,
                  class PulseStream& out);
     void flush(class PulseStream& out);
+    // A new output at rate and channels; the frames waiting in block_ go to it first.
+    bool openOutput(class PulseStream& out, uint32_t rate, uint32_t channels);
+    // The server dropped the output: true when a new one on the default device took over.
+    bool reopenDroppedOutput(class PulseStream& out);
     void placeMeta(uint64_t pos);
     void fireDueMeta(int64_t playedUsec, bool all);
     void applyMeta(const std::string& text);                                    // lock held
@@ -180,6 +184,8 @@ private:
     DriftControl drift_;
     size_t driftCount_ = 0;
     std::vector<float> block_;
+    // When a dropped output was last replaced (steady clock; decoding thread).
+    int64_t outputReopenedUsec_ = 0;
 };
 
 // Runs sync callbacks one after another on an engine thread of their own, so a slow

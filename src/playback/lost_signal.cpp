@@ -40,15 +40,30 @@ LostSignalRecovery::Action LostSignalRecovery::signalLost(bool restartTicked, qi
     return Action::TryAgainLater;
 }
 
-bool LostSignalRecovery::connectionFailed() {
+bool LostSignalRecovery::connectionFailed(bool restartTicked) {
     if (!retrying_) return false;
+    if (!restartTicked) {
+        if (wakeTriesLeft_ == 0) {
+            cancel();
+            return false;
+        }
+        --wakeTriesLeft_;
+    }
     scheduleTry();
     return true;
+}
+
+void LostSignalRecovery::wokeUp() {
+    retryPause.stop();
+    retrying_ = true;
+    attempt_ = 0;
+    wakeTriesLeft_ = kWakeTries;
 }
 
 void LostSignalRecovery::playing() {
     retrying_ = false;
     attempt_ = 0;
+    wakeTriesLeft_ = 0;
     retryPause.stop();
 }
 

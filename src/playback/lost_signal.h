@@ -25,7 +25,14 @@ public:
     // For RestartProgram the new copy is to be started with kRestartStamp set to nowMs.
     Action signalLost(bool restartTicked, qint64 nowMs);
     // A connection attempt failed: true when it is retried later (no error box).
-    bool connectionFailed();
+    // restartTicked: the restart option; without it only the tries after a wake-up are made.
+    bool connectionFailed(bool restartTicked = true);
+    // The computer woke from sleep with the station on: its old connection is dead however
+    // alive it looks, so the station is to be tried again now. While the network comes back
+    // its failures are tried again after the usual pauses, kWakeTries times even without the
+    // restart option.
+    void wokeUp();
+    static constexpr int kWakeTries = 5;
     // The station plays: the pauses start again from the shortest.
     void playing();
     // The user chose a station or stopped the radio: no more tries.
@@ -46,4 +53,5 @@ private:
     qint64 lastRestartMs_ = 0;
     bool retrying_ = false;
     int attempt_ = 0;
+    int wakeTriesLeft_ = 0;
 };

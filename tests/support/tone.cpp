@@ -42,8 +42,8 @@ std::vector<int16_t> recordMonitor(double seconds, const std::string& sink) {
                                          << samplesIn(seconds) << " samples of the monitor";
 }
 
-double monitorLevel(double seconds) {
-    const std::vector<int16_t> rec = recordMonitor(seconds);
+double monitorLevel(double seconds, const std::string& sink) {
+    const std::vector<int16_t> rec = recordMonitor(seconds, sink);
     EXPECT_TRUE(recordedFully(rec, seconds));
     return rec.size() == samplesIn(seconds) ? rms(rec) : std::nan("");
 }

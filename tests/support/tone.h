@@ -26,9 +26,9 @@ std::vector<int16_t> recordMonitor(double seconds, const std::string& sink = "te
 // Success when a recording of `seconds` holds all its samples.
 ::testing::AssertionResult recordedFully(const std::vector<int16_t>& samples, double seconds);
 
-// The level (rms) of `seconds` of the monitor. A short recording is a test failure and
-// gives NaN, which fails every comparison: never "silent" by accident.
-double monitorLevel(double seconds);
+// The level (rms) of `seconds` of the monitor of `sink`. A short recording is a test failure
+// and gives NaN, which fails every comparison: never "silent" by accident.
+double monitorLevel(double seconds, const std::string& sink = "tembrola_test");
 
 // Frequency in Hz of the strongest spectral peak (Hann window, parabolic interpolation)
 // over the last up to 32768 samples; 0 when the signal is silent or too short.

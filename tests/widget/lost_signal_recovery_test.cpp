@@ -65,6 +65,29 @@ TEST(LostSignalRecovery, ARestartedCopyRetriesItsStationUntilItPlaysOrTheUserCho
     EXPECT_FALSE(normal.recovery.connectionFailed());
 }
 
+// Woken from sleep, the station is tried at once; while the network comes back its failures
+// are tried again after the pauses, a few times without the restart option and for as long
+// as a lost station with it. A station that plays ends the tries.
+TEST(LostSignalRecovery, AfterAWakeUpFailuresAreTriedAgainWhileTheNetworkComesBack) {
+    Copy unticked(-1);
+    unticked.recovery.wokeUp();
+    EXPECT_FALSE(unticked.recovery.retryPause.isActive()) << "the first try waits for nothing";
+    for (int i = 0; i < LostSignalRecovery::kWakeTries; ++i)
+        EXPECT_TRUE(unticked.recovery.connectionFailed(false)) << "failure " << i;
+    EXPECT_FALSE(unticked.recovery.connectionFailed(false)) << "the network stays away: shown";
+    EXPECT_FALSE(unticked.recovery.retrying());
+
+    Copy ticked(-1);
+    ticked.recovery.wokeUp();
+    for (int i = 0; i < 3 * LostSignalRecovery::kWakeTries; ++i)
+        EXPECT_TRUE(ticked.recovery.connectionFailed(true)) << "failure " << i;
+
+    Copy played(-1);
+    played.recovery.wokeUp();
+    played.recovery.playing();
+    EXPECT_FALSE(played.recovery.connectionFailed(false)) << "a playing station's failure is shown";
+}
+
 // A server gone for good: one restart, then tries after the pauses. Counted over an hour in
 // every minute-long window: never more than six tries, and at most two once the first
 // minute is over, but never none: a server back after an hour is found within a minute.
