@@ -22,6 +22,8 @@ Tray::Tray(QList<QIcon> frames, QIcon idle, QMenu* menu, QObject* parent)
         frame_ = (frame_ + 1) % frames_.size();
         icon_->setIcon(frames_[frame_]);
     });
+    setUpTimer(trayWatch_, this, "trayWatch", 1500);
+    connect(&trayWatch_, &QTimer::timeout, this, &Tray::lookForTray);
     connect(icon_, &QSystemTrayIcon::activated, this, &Tray::activated);
     connect(icon_, &QSystemTrayIcon::activated, this, &Tray::onActivated);
     // An icon embedded in the desktop's tray is a widget of ours: its presses are seen
@@ -32,6 +34,12 @@ Tray::Tray(QList<QIcon> frames, QIcon idle, QMenu* menu, QObject* parent)
 bool Tray::isEmbeddedIcon(const QObject* o) {
     return o && o->isWidgetType() &&
            qstrcmp(o->metaObject()->className(), "QSystemTrayIconSys") == 0;
+}
+
+bool Tray::hasEmbeddedIcon() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (isEmbeddedIcon(w)) return true;
+    return false;
 }
 
 bool Tray::eventFilter(QObject* watched, QEvent* event) {
@@ -58,8 +66,7 @@ bool Tray::withinDoubleClick(const QElapsedTimer& since) {
 // A notifier service tells activations, not presses: an activation is a left press and
 // click, the secondary one a middle press, the menu request a right press.
 void Tray::onActivated(QSystemTrayIcon::ActivationReason reason) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (isEmbeddedIcon(w)) return;  // the presses came through the filter
+    if (hasEmbeddedIcon()) return;  // the presses came through the filter
     switch (reason) {
         case QSystemTrayIcon::Trigger:
             if (withinDoubleClick(lastActivation_)) {
@@ -94,6 +101,17 @@ void Tray::onActivated(QSystemTrayIcon::ActivationReason reason) {
 void Tray::show() {
     icon_->setIcon(idle_);
     icon_->show();
+    available_ = QSystemTrayIcon::isSystemTrayAvailable();
+    // A notifier service took the icon when there is a tray but no embedded icon: it stays
+    // for the run. Otherwise the embedding tray is watched.
+    if (!available_ || hasEmbeddedIcon()) trayWatch_.start();
+}
+
+void Tray::lookForTray() {
+    const bool now = QSystemTrayIcon::isSystemTrayAvailable();
+    if (now == available_) return;
+    available_ = now;
+    emit availabilityChanged(now);
 }
 
 void Tray::setHint(const QString& text) {
