@@ -104,8 +104,9 @@ void Application::centreWindow() {
 void Application::onTrayPressed(Qt::MouseButton button) {
     if (button == Qt::RightButton) {
         // The menu opens next: the title may be copied unless it is excluded or silence.
-        window_->setCopyTitleEnabled(!isExcludedTitle() &&
-                                     window_->stationText() != display::SilenceText);
+        const bool copy = !isExcludedTitle() && window_->stationText() != display::SilenceText;
+        window_->setCopyTitleEnabled(copy);
+        traceDisplay("CopyCommand", copy ? QStringLiteral("on") : QStringLiteral("off"));
     } else if (button == Qt::MiddleButton) {
         window_->actions().toggleMuteAction->trigger();
     } else if (button == Qt::LeftButton && !windowShown_) {
@@ -137,6 +138,7 @@ void Application::showWindowAgain() {
     window_->showRestored();
     windowShown_ = true;
     window_->showHideOrShowCommand(true);
+    traceDisplay("Window", QStringLiteral("shown"));
 }
 
 // ---- Keys ------------------------------------------------------------------------------------

@@ -243,7 +243,6 @@ void Application::hideOrShow() {
     } else {
         showWindowAgain();
         window_->bringToFrontUnfocused();
-        traceDisplay("Window", QStringLiteral("shown"));
     }
 }
 

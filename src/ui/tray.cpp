@@ -49,10 +49,15 @@ bool Tray::eventFilter(QObject* watched, QEvent* event) {
         !isEmbeddedIcon(watched))
         return false;
     const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+    // The second press of a quick pair comes as a double click: the left button's is the
+    // double click, another button's is one more press (two quick middle presses mute and
+    // un-mute, as two activations through a notifier service do).
     if (type == QEvent::MouseButtonPress)
         emit pressed(button);
     else if (type == QEvent::MouseButtonDblClick && button == Qt::LeftButton)
         emit doubleClicked();
+    else if (type == QEvent::MouseButtonDblClick)
+        emit pressed(button);
     else if (type == QEvent::MouseButtonRelease && button == Qt::LeftButton)
         emit clicked();
     return false;
