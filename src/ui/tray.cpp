@@ -106,14 +106,19 @@ void Tray::onActivated(QSystemTrayIcon::ActivationReason reason) {
 void Tray::show() {
     icon_->setIcon(idle_);
     icon_->show();
-    available_ = QSystemTrayIcon::isSystemTrayAvailable();
+    available_ = lookup_();
     // A notifier service took the icon when there is a tray but no embedded icon: it stays
     // for the run. Otherwise the embedding tray is watched.
     if (!available_ || hasEmbeddedIcon()) trayWatch_.start();
 }
 
+void Tray::setTrayLookup(std::function<bool()> lookup) {
+    lookup_ = std::move(lookup);
+    available_ = lookup_();
+}
+
 void Tray::lookForTray() {
-    const bool now = QSystemTrayIcon::isSystemTrayAvailable();
+    const bool now = lookup_();
     if (now == available_) return;
     available_ = now;
     emit availabilityChanged(now);

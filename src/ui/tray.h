@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <functional>
 
 class QMenu;
 
@@ -25,6 +26,9 @@ public:
     // The desktop shows the icon: it has a tray that embeds it or a notifier service that
     // takes it. Known from show() on.
     bool isAvailable() const { return available_; }
+    // How a tray is looked for: the system's own look (QSystemTrayIcon's) unless another is
+    // given, as for a desktop the program cannot see. Looks at once.
+    void setTrayLookup(std::function<bool()> lookup);
 
 signals:
     void activated(QSystemTrayIcon::ActivationReason reason);
@@ -59,6 +63,7 @@ private:
     // later but tells nobody. (A notifier service is looked for once, at the start, as Qt
     // does; the icon then lives there.)
     QTimer trayWatch_;
+    std::function<bool()> lookup_ = &QSystemTrayIcon::isSystemTrayAvailable;
     bool available_ = false;
     // The last single activation, and the last double click made of two: a service that
     // reports the double click as well is not answered twice.
