@@ -255,7 +255,8 @@ bool onTaskbar(const e2e::PlayerProcess& p) {
 // No tray on the desktop: the window keeps its taskbar entry and Ctrl+H minimises it there,
 // where it stays reachable: Ctrl+H restores it, and so does a second start of the player
 // once its question is answered. A tray that comes up later takes the minimised window and
-// the icon, and Ctrl+H hides into it from then on. Started hidden, the window waits minimised.
+// the icon, and Ctrl+H hides into it from then on; when that tray goes away the window comes
+// back to the taskbar. Started hidden, the window waits minimised.
 TEST(GadgetNoTray, CtrlHMinimisesToTheTaskbarUntilATrayComesUp) {
     REQUIRE_FIXTURE();
     NoTray noTray;
@@ -315,9 +316,15 @@ TEST(GadgetNoTray, CtrlHMinimisesToTheTaskbarUntilATrayComesUp) {
     keys(p, "ctrl+h");
     EXPECT_TRUE(spinUntil([&] { return !shown(p); }, 5000)) << "Ctrl+H did not hide into it";
 
+    // The tray goes away with the window in it: the window comes back to the taskbar.
+    from = p.size();
+    ASSERT_TRUE(NoTray::fixture("tray-stop"));
+    EXPECT_GE(p.waitFor("Tray", "off", from, 10000), 0) << "the tray's end was not noticed";
+    EXPECT_TRUE(spinUntil([&] { return shown(p); }, 5000)) << "the window stayed out of reach";
+    EXPECT_TRUE(onTaskbar(p));
+
     // Started hidden with no tray: minimised on the taskbar, not out of reach.
     p.stop();
-    ASSERT_TRUE(NoTray::fixture("tray-stop"));
     p.writeFile("Settings.ini", testsupport::settingsFile({{"Left", "100"}, {"Top", "100"},
                                                            {"HideStart", "1"}}));
     p.launch();
