@@ -43,8 +43,7 @@ void Application::installGadget() {
             [](int percent) { traceDisplay("RadioVolume", QString::number(percent)); });
 
     connect(tray_.get(), &Tray::pressed, this, &Application::onTrayPressed);
-    connect(tray_.get(), &Tray::availabilityChanged, this,
-            &Application::onTrayAvailabilityChanged);
+    connect(tray_.get(), &Tray::availabilityChanged, this, &Application::onTrayAvailabilityChanged);
     connect(w, &MainWindow::minimisedChanged, this, &Application::onMinimisedChanged);
     connect(tray_.get(), &Tray::doubleClicked, this, &Application::hideOrShow);
     connect(tray_.get(), &Tray::clicked, this, [this] {

@@ -25,8 +25,8 @@ bool raiseRunningCopy(int timeoutMs) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return false;
     const QDBusMessage reply = bus.call(
-        QDBusMessage::createMethodCall(BusName, ObjectPath, QStringLiteral("org.mpris.MediaPlayer2"),
-                                       QStringLiteral("Raise")),
+        QDBusMessage::createMethodCall(
+            BusName, ObjectPath, QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Raise")),
         QDBus::Block, timeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage;
 }

@@ -431,12 +431,13 @@ void MainWindow::setTrayAvailable(bool available) {
     trayAvailable_ = available;
     if (isVisible()) platform::setSkipTaskbar(this, available);
     hints::setHint(actions_.hideOrShowAction,
-            available ? QStringLiteral("Скрыть радио в трей")
-                      : QStringLiteral("Свернуть радио на панель задач (в системе нет трея)"));
+                   available
+                       ? QStringLiteral("Скрыть радио в трей")
+                       : QStringLiteral("Свернуть радио на панель задач (в системе нет трея)"));
     hints::setHint(actions_.startHiddenAction,
-            available ? QStringLiteral("Сворачивать радио в трей при автозагрузке")
-                      : QStringLiteral("Сворачивать радио на панель задач при автозагрузке "
-                                       "(в системе нет трея)"));
+                   available ? QStringLiteral("Сворачивать радио в трей при автозагрузке")
+                             : QStringLiteral("Сворачивать радио на панель задач при автозагрузке "
+                                              "(в системе нет трея)"));
 }
 
 void MainWindow::minimiseToTaskbar() {

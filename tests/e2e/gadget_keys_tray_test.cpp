@@ -325,8 +325,8 @@ TEST(GadgetNoTray, CtrlHMinimisesToTheTaskbarUntilATrayComesUp) {
 
     // Started hidden with no tray: minimised on the taskbar, not out of reach.
     p.stop();
-    p.writeFile("Settings.ini", testsupport::settingsFile({{"Left", "100"}, {"Top", "100"},
-                                                           {"HideStart", "1"}}));
+    p.writeFile("Settings.ini",
+                testsupport::settingsFile({{"Left", "100"}, {"Top", "100"}, {"HideStart", "1"}}));
     p.launch();
     ASSERT_FALSE(p.window.isEmpty()) << "started hidden with no tray, the window is unreachable";
     EXPECT_TRUE(onTaskbar(p));
