@@ -36,7 +36,11 @@ Application::Application(Creation creation)
     const MainWindow::Actions& a = window_->actions();
     connect(a.quitOrStopAction, &QAction::triggered, this, &Application::quitOrStop);
     connect(a.hideOrShowAction, &QAction::triggered, this, &Application::hideOrShow);
-    connect(window_.get(), &MainWindow::closeRequested, this, &Application::hideOrShow);
+    // A close request hides the window; one that reaches a window already minimised to the
+    // taskbar (no tray) leaves it there.
+    connect(window_.get(), &MainWindow::closeRequested, this, [this] {
+        if (windowShown_) hideOrShow();
+    });
     installGadget();
     wireMediaControls();
     if (creation == Creation::Run) {

@@ -83,7 +83,9 @@ public:
     void shutDown();           // run once, by the destructor
     void saveForSessionEnd();  // the settings written now (the session is ending)
     void quitOrStop();         // the exit ("Выход") or stop ("Выкл.") command
-    void hideOrShow();  // hide into the tray ("Скрыть") or show ("Развернуть")
+    // Hide into the tray ("Скрыть"; minimised to the taskbar when the desktop has no tray)
+    // or show ("Развернуть").
+    void hideOrShow();
     void switchToStopCommand();
     void switchToExitCommand();
     bool exitOrStopShowsExit() const { return quitOrStopCommand_ == QuitOrStop::Exit; }
@@ -246,6 +248,9 @@ private:
     void installGadget();  // the constructor's: hooks, commands, tray buttons
     void tidyFocus();
     void onTrayPressed(Qt::MouseButton button);
+    void onTrayAvailabilityChanged(bool available);
+    void onMinimisedChanged(bool minimised);
+    void showWindowAgain();  // shown (restored) with the command saying "Скрыть"
     std::unique_ptr<gadget::ApplicationInputFilter> inputFilter_;
     // ---- Sleep timer and power-off (application_sleep_timer.cpp); start with the desktop
     //      session (application_autostart.cpp) ---------------------------------------------

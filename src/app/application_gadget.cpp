@@ -43,6 +43,8 @@ void Application::installGadget() {
             [](int percent) { traceDisplay("RadioVolume", QString::number(percent)); });
 
     connect(tray_.get(), &Tray::pressed, this, &Application::onTrayPressed);
+    connect(tray_.get(), &Tray::availabilityChanged, this, &Application::onTrayAvailabilityChanged);
+    connect(w, &MainWindow::minimisedChanged, this, &Application::onMinimisedChanged);
     connect(tray_.get(), &Tray::doubleClicked, this, &Application::hideOrShow);
     connect(tray_.get(), &Tray::clicked, this, [this] {
         if (window_->isVisible()) window_->bringToFrontUnfocused();
@@ -93,9 +95,7 @@ void Application::applyAlwaysOnTop() {
 
 void Application::centreWindow() {
     window_->moveToScreenCentre();
-    window_->show();
-    windowShown_ = true;
-    window_->showHideOrShowCommand(true);
+    showWindowAgain();
 }
 
 // ---- Tray ------------------------------------------------------------------------------------
@@ -103,15 +103,41 @@ void Application::centreWindow() {
 void Application::onTrayPressed(Qt::MouseButton button) {
     if (button == Qt::RightButton) {
         // The menu opens next: the title may be copied unless it is excluded or silence.
-        window_->setCopyTitleEnabled(!isExcludedTitle() &&
-                                     window_->stationText() != display::SilenceText);
+        const bool copy = !isExcludedTitle() && window_->stationText() != display::SilenceText;
+        window_->setCopyTitleEnabled(copy);
+        traceDisplay("CopyCommand", copy ? QStringLiteral("on") : QStringLiteral("off"));
     } else if (button == Qt::MiddleButton) {
         window_->actions().toggleMuteAction->trigger();
     } else if (button == Qt::LeftButton && !windowShown_) {
-        window_->show();
-        windowShown_ = true;
-        window_->showHideOrShowCommand(true);
+        showWindowAgain();
     }
+}
+
+// A tray that comes up takes the window that waited minimised on the taskbar; when the tray
+// goes away, a window hidden in it comes back minimised to the taskbar.
+void Application::onTrayAvailabilityChanged(bool available) {
+    traceDisplay("Tray", available ? QStringLiteral("on") : QStringLiteral("off"));
+    window_->setTrayAvailable(available);
+    if (windowShown_) return;
+    if (available)
+        window_->hide();
+    else
+        window_->minimiseToTaskbar();
+}
+
+// Without a tray, minimised is the hidden state: the desktop's own minimise and restore (its
+// taskbar) keep the command's caption right.
+void Application::onMinimisedChanged(bool minimised) {
+    if (tray_->isAvailable() || minimised != windowShown_) return;
+    windowShown_ = !minimised;
+    window_->showHideOrShowCommand(windowShown_);
+}
+
+void Application::showWindowAgain() {
+    window_->showRestored();
+    windowShown_ = true;
+    window_->showHideOrShowCommand(true);
+    traceDisplay("Window", QStringLiteral("shown"));
 }
 
 // ---- Keys ------------------------------------------------------------------------------------

@@ -81,6 +81,7 @@ void Application::prepareWindow() {
         (systemVersion == QLatin1String("XP") || systemVersion == QLatin1String("2000")) ? 0 : 1;
     window_->applyStartLooks();
     tray_->show();
+    window_->setTrayAvailable(tray_->isAvailable());
     player_.resetEncodings();
     wheelStep = 1;
     window_->show();
@@ -121,13 +122,17 @@ void Application::resumeOrAutoPlay() {
 }
 
 // The window hides into the tray when the settings ask for it (a resumed station never
-// does); the setting itself stays as the file has it.
+// does), or minimises to the taskbar when there is no tray; the setting itself stays as the
+// file has it.
 void Application::applyHiddenStart(int hideStartSetting) {
     if (settings.HideStart == 1) {
         windowShown_ = false;
         window_->showHideOrShowCommand(false);
         window_->showStartHiddenCommand(true);
-        window_->hide();
+        if (tray_->isAvailable())
+            window_->hide();
+        else
+            window_->minimiseToTaskbar();
     }
     settings.HideStart = hideStartSetting;
 }
@@ -225,13 +230,18 @@ void Application::switchToExitCommand() {
 
 void Application::hideOrShow() {
     if (windowShown_) {
-        window_->hide();
         windowShown_ = false;
         window_->showHideOrShowCommand(false);
+        // Without a tray a hidden window could not be reached: it goes to the taskbar.
+        if (tray_->isAvailable()) {
+            window_->hide();
+            traceDisplay("Window", QStringLiteral("hidden"));
+        } else {
+            window_->minimiseToTaskbar();
+            traceDisplay("Window", QStringLiteral("minimised"));
+        }
     } else {
-        window_->show();
-        windowShown_ = true;
-        window_->showHideOrShowCommand(true);
+        showWindowAgain();
         window_->bringToFrontUnfocused();
     }
 }

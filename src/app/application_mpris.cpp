@@ -168,11 +168,7 @@ void Application::pressStation(int index) {
 
 // Shown as the tray icon's left button shows it, and brought forward.
 void Application::mediaRaise() {
-    if (!windowShown_) {
-        window_->show();
-        windowShown_ = true;
-        window_->showHideOrShowCommand(true);
-    }
+    if (!windowShown_) showWindowAgain();
     window_->bringToFrontUnfocused();
 }
 

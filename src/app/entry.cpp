@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSessionManager>
 #include <QStyle>
+#include <QSystemTrayIcon>
 #include <memory>
 
 #include "app/application.h"
@@ -16,6 +17,7 @@
 #include "app/qt_translations.h"
 #include "platform/quit_signals.h"
 #include "platform/single_instance.h"
+#include "shell/mpris.h"
 
 std::unique_ptr<QMessageBox> makeAnotherCopyQuestion() {
     auto box = std::make_unique<QMessageBox>(
@@ -93,6 +95,9 @@ int tembrolaMain(int argc, char** argv) {
     QuitSignals quitSignals([] { QCoreApplication::exit(0); });
     if (another && !askToStartAnotherCopy()) {
         instance.release();
+        // Without a tray the running copy's window may sit minimised on the taskbar, out of
+        // sight: it comes forward.
+        if (!QSystemTrayIcon::isSystemTrayAvailable()) mpris::raiseRunningCopy();
         return 0;
     }
 

@@ -11,7 +11,7 @@
 
 namespace platform {
 
-void setSkipTaskbar(QWidget* window) {
+void setSkipTaskbar(QWidget* window, bool skip) {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !window) return;
     Display* dpy = x11->display();
@@ -22,7 +22,7 @@ void setSkipTaskbar(QWidget* window) {
                             XInternAtom(dpy, "_NET_WM_STATE_SKIP_PAGER", False)};
 
     // The property itself: what a window manager reads when it manages the window, and
-    // what stays when no window manager runs. Existing states are kept.
+    // what stays when no window manager runs. Other states are kept.
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -34,16 +34,15 @@ void setSkipTaskbar(QWidget* window) {
         data) {
         if (type == XA_ATOM && format == 32) {
             const auto* have = reinterpret_cast<const long*>(data);  // 32-bit items come as long
-            for (unsigned long i = 0; i < count && n < 60; ++i)
-                atoms[n++] = static_cast<Atom>(have[i]);
+            for (unsigned long i = 0; i < count && n < 60; ++i) {
+                const auto a = static_cast<Atom>(have[i]);
+                if (a != wanted[0] && a != wanted[1]) atoms[n++] = a;
+            }
         }
         XFree(data);
     }
-    for (Atom a : wanted) {
-        bool present = false;
-        for (int i = 0; i < n; ++i) present = present || atoms[i] == a;
-        if (!present) atoms[n++] = a;
-    }
+    if (skip)
+        for (Atom a : wanted) atoms[n++] = a;
     XChangeProperty(dpy, win, state, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(atoms), n);
 
@@ -53,7 +52,7 @@ void setSkipTaskbar(QWidget* window) {
     ev.xclient.window = win;
     ev.xclient.message_type = state;
     ev.xclient.format = 32;
-    ev.xclient.data.l[0] = 1;  // _NET_WM_STATE_ADD
+    ev.xclient.data.l[0] = skip ? 1 : 0;  // _NET_WM_STATE_ADD or _NET_WM_STATE_REMOVE
     ev.xclient.data.l[1] = static_cast<long>(wanted[0]);
     ev.xclient.data.l[2] = static_cast<long>(wanted[1]);
     ev.xclient.data.l[3] = 1;  // normal application

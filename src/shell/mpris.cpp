@@ -21,6 +21,16 @@ void warn(const QString& why) {
 }
 }  // namespace
 
+bool raiseRunningCopy(int timeoutMs) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return false;
+    const QDBusMessage reply = bus.call(
+        QDBusMessage::createMethodCall(
+            BusName, ObjectPath, QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Raise")),
+        QDBus::Block, timeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
 Service::Service(QStringList mimeTypes, QObject* parent)
     : QObject(parent),
       mimeTypes_(std::move(mimeTypes)),

@@ -21,6 +21,10 @@ struct State {
     double volume = 0.0;  // the radio volume, 0..1
 };
 
+// Asks the copy that holds the bus name to show its window and bring it forward (its Raise
+// command); false when no copy answered within timeoutMs.
+bool raiseRunningCopy(int timeoutMs = 3000);
+
 class Service : public QObject {
     Q_OBJECT
 public:

@@ -415,8 +415,39 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 
 void MainWindow::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    // No taskbar button: the window is reached through itself and its tray icon.
-    platform::setSkipTaskbar(this);
+    // No taskbar button: the window is reached through itself and its tray icon. Without a
+    // tray the taskbar is the way back to a minimised window.
+    platform::setSkipTaskbar(this, trayAvailable_);
+}
+
+void MainWindow::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange) return;
+    const bool was = static_cast<QWindowStateChangeEvent*>(e)->oldState() & Qt::WindowMinimized;
+    if (was != isMinimized()) emit minimisedChanged(isMinimized());
+}
+
+void MainWindow::setTrayAvailable(bool available) {
+    trayAvailable_ = available;
+    if (isVisible()) platform::setSkipTaskbar(this, available);
+    hints::setHint(actions_.hideOrShowAction,
+                   available
+                       ? QStringLiteral("Скрыть радио в трей")
+                       : QStringLiteral("Свернуть радио на панель задач (в системе нет трея)"));
+    hints::setHint(actions_.startHiddenAction,
+                   available ? QStringLiteral("Сворачивать радио в трей при автозагрузке")
+                             : QStringLiteral("Сворачивать радио на панель задач при автозагрузке "
+                                              "(в системе нет трея)"));
+}
+
+void MainWindow::minimiseToTaskbar() {
+    platform::setSkipTaskbar(this, false);
+    showMinimized();
+}
+
+void MainWindow::showRestored() {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
 }
 
 // ---- Mouse behaviour ---------------------------------------------------------------------------

@@ -138,6 +138,12 @@ public:
 
     // ---- The window -------------------------------------------------------------------
     void bringToFrontUnfocused();  // forward with no control focused
+    // Whether the desktop has a tray: without one the window keeps its taskbar entry, and the
+    // hints of the commands that hide into the tray say that they minimise it instead.
+    void setTrayAvailable(bool available);
+    void minimiseToTaskbar();
+    // Shown (again) as it was before it was hidden or minimised.
+    void showRestored();
     // The view: the full or the compact client height.
     void setClientHeight(int height);
     int outerHeight() const;  // with the frame the window really has
@@ -209,6 +215,7 @@ signals:
     void titleMenuRequested(MainWindow::TitleArea area, const QPoint& globalPos);
     void favouriteClicked();
     void closeRequested();
+    void minimisedChanged(bool minimised);  // by the program or by the desktop
     // Keys pressed and released while the window is active and no proxy field has the focus;
     // a press with the key's keyboard code (0 where the platform gives none).
     void keyPressed(int key, Qt::KeyboardModifiers modifiers, quint32 keyboardCode);
@@ -233,6 +240,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -324,4 +332,5 @@ private:
     Actions actions_;
     Pictures pictures_;
     QString stationMenuButtonName_;
+    bool trayAvailable_ = true;
 };

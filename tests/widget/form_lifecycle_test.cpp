@@ -32,7 +32,8 @@ namespace {
 const QString kPlayTimeZeroCaption =
     QString(36, ' ') + '[' + QString(9, ' ') + "]   Play Time " + "0:00:00.0" + "  ";
 
-// A window whose data folders are a fresh temporary folder.
+// A window whose data folders are a fresh temporary folder, on a desktop with a tray (the
+// offscreen platform has none of its own) unless a test says otherwise.
 class FormLifecycle : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -40,6 +41,10 @@ protected:
     void prepare(Application& form) {
         form.settingsContext.exeFolder = dir.path();
         form.settingsContext.documentsFolder = dir.path() + QStringLiteral("/Documents");
+        withTray(form);
+    }
+    static void withTray(Application& form) {
+        form.tray().setTrayLookup([] { return true; });
     }
     QByteArray settingsFile() const {
         QFile f(folder() + QStringLiteral("Settings.ini"));
@@ -181,6 +186,7 @@ TEST_F(FormLifecycle, SettingsErrorIsShownAndSkipsTheRemainingSteps) {
 
 TEST_F(FormLifecycle, CloseRequestsHideIntoTheTrayAndBringTheWindowBack) {
     Application form{Application::Creation::FormOnly};
+    withTray(form);
     form.window().show();
     EXPECT_FALSE(form.window().close());  // refused
     EXPECT_TRUE(form.window().isHidden());
@@ -195,6 +201,54 @@ TEST_F(FormLifecycle, CloseRequestsHideIntoTheTrayAndBringTheWindowBack) {
     EXPECT_EQ(form.window().actions().hideOrShowAction->text(), QStringLiteral("Скрыть"));
     EXPECT_EQ(form.window().actions().hideOrShowAction->icon().pixmap(16).toImage(),
               form.window().pictures().menuIcons[4].pixmap(16).toImage());
+}
+
+// A desktop without a tray: a close request or Ctrl+H minimises the window to the taskbar,
+// which stays the way back (the desktop's own restore shows it as the command does), and the
+// commands' hints say why. A tray that comes up later takes the minimised window.
+TEST_F(FormLifecycle, WithoutATrayTheWindowMinimisesToTheTaskbarUntilATrayComesUp) {
+    bool tray = false;
+    Application form{Application::Creation::FormOnly};
+    prepare(form);
+    form.tray().setTrayLookup([&] { return tray; });
+    form.start();
+    const MainWindow::Actions& a = form.window().actions();
+    const QString noTray = QStringLiteral("(в системе нет трея)");
+    EXPECT_EQ(hints::hintOf(a.hideOrShowAction),
+              QStringLiteral("Свернуть радио на панель задач ") + noTray);
+    EXPECT_EQ(hints::hintOf(a.startHiddenAction),
+              QStringLiteral("Сворачивать радио на панель задач при автозагрузке ") + noTray);
+
+    EXPECT_FALSE(form.window().close());
+    EXPECT_TRUE(form.window().isVisible());
+    EXPECT_TRUE(form.window().isMinimized());
+    EXPECT_EQ(form.windowShown(), 0);
+    EXPECT_EQ(a.hideOrShowAction->text(), QStringLiteral("Развернуть"));
+    a.hideOrShowAction->trigger();
+    EXPECT_FALSE(form.window().isMinimized());
+    EXPECT_EQ(form.windowShown(), 1);
+    EXPECT_EQ(a.hideOrShowAction->text(), QStringLiteral("Скрыть"));
+
+    // The desktop's own minimise and restore (the taskbar button).
+    form.window().setWindowState(Qt::WindowMinimized);
+    EXPECT_EQ(form.windowShown(), 0);
+    EXPECT_EQ(a.hideOrShowAction->text(), QStringLiteral("Развернуть"));
+    form.window().setWindowState(Qt::WindowNoState);
+    EXPECT_EQ(form.windowShown(), 1);
+    EXPECT_EQ(a.hideOrShowAction->text(), QStringLiteral("Скрыть"));
+
+    form.hideOrShow();
+    ASSERT_TRUE(form.window().isMinimized());
+    tray = true;
+    EXPECT_TRUE(testsupport::spinUntil([&] { return form.window().isHidden(); }, 5000))
+        << "the window did not go into the tray that came up";
+    EXPECT_EQ(form.windowShown(), 0);
+    EXPECT_EQ(hints::hintOf(a.hideOrShowAction), QStringLiteral("Скрыть радио в трей"));
+    a.hideOrShowAction->trigger();
+    EXPECT_TRUE(form.window().isVisible());
+    EXPECT_FALSE(form.window().isMinimized());
+    form.hideOrShow();
+    EXPECT_TRUE(form.window().isHidden()) << "Ctrl+H did not hide into the tray";
 }
 
 // The tray icon's activations as the desktop reports them: a notifier service (KDE,
@@ -228,6 +282,7 @@ TEST_F(FormLifecycle, ADoubleActivationOfTheTrayIconHidesAShownWindowOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Application form{Application::Creation::FormOnly};
+        withTray(form);
         form.window().show();
         if (!c.shownBefore) form.hideOrShow();
         ASSERT_EQ(form.windowShown(), c.shownBefore);
