@@ -10,6 +10,7 @@
 #include "shell/gadget_rules.h"
 #include "shell/input_filter.h"
 #include "shell/mpris.h"
+#include "shell/title_notifier.h"
 #include "spectrum/spectrum_analyser.h"
 #include "stations/station_archive.h"
 #include "titles/clipboard.h"
@@ -39,6 +40,7 @@ Application::Application(Creation creation)
     connect(window_.get(), &MainWindow::closeRequested, this, &Application::hideOrShow);
     installGadget();
     wireMediaControls();
+    wireNotifications();
     if (creation == Creation::Run) {
         start();
         registerMediaControls();

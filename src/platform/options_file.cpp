@@ -1,0 +1,194 @@
+#include "platform/options_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include "platform/atomic_file.h"
+
+namespace {
+
+constexpr int kPrivateFile = 0600;
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+QByteArray trimmedBlanks(const QByteArray& s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && isBlank(s[b])) ++b;
+    while (e > b && isBlank(s[e - 1])) --e;
+    return s.mid(b, e - b);
+}
+
+bool hasControl(const QByteArray& s) {
+    for (char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && c != '\t') || u == 0x7f) return true;
+    }
+    return false;
+}
+
+// UTF-8 text, or nothing when the bytes are not UTF-8.
+std::optional<QString> fromUtf8(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(bytes);
+    if (decoder.hasError()) return std::nullopt;
+    return text;
+}
+
+}  // namespace
+
+bool OptionsFile::isValidKey(const QString& key) {
+    if (key.isEmpty() || key.size() > 64) return false;
+    for (QChar c : key) {
+        const char16_t u = c.unicode();
+        const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+                        u == '_' || u == '-' || u == '.';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+void OptionsFile::parse(const QByteArray& input) {
+    lines_.clear();
+    problems_.clear();
+    QByteArray bytes = input.left(MaxFileBytes);
+    if (input.size() > MaxFileBytes) {
+        // The cut line is not read at all.
+        const qsizetype lastEnd = bytes.lastIndexOf('\n');
+        bytes.truncate(lastEnd < 0 ? 0 : lastEnd + 1);
+        problems_ << QStringLiteral("the file is longer than %1 bytes: only its start is read")
+                         .arg(MaxFileBytes);
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);  // a byte-order mark
+    QList<QByteArray> raws = bytes.split('\n');
+    if (!raws.isEmpty() && raws.last().isEmpty()) raws.removeLast();  // after the last line end
+
+    int number = 0;
+    for (const QByteArray& raw : raws) {
+        ++number;
+        Line line{raw, {}, {}};
+        QByteArray text = raw;
+        if (text.endsWith('\r')) text.chop(1);
+        const QByteArray t = trimmedBlanks(text);
+        auto problem = [&](const QString& why) {
+            problems_ << QStringLiteral("line %1: %2").arg(number).arg(why);
+        };
+        const qsizetype eq = t.indexOf('=');
+        if (t.isEmpty() || t.startsWith('#') || t.startsWith(';')) {
+            // a blank line or a comment
+        } else if (raw.size() > MaxLineBytes) {
+            problem(QStringLiteral("longer than %1 bytes").arg(MaxLineBytes));
+        } else if (hasControl(text)) {
+            problem(QStringLiteral("control characters"));
+        } else if (eq < 0) {
+            problem(QStringLiteral("no \"=\""));
+        } else {
+            const std::optional<QString> key = fromUtf8(trimmedBlanks(t.left(eq)));
+            const std::optional<QString> value = fromUtf8(trimmedBlanks(t.mid(eq + 1)));
+            if (!key || !value)
+                problem(QStringLiteral("not UTF-8"));
+            else if (!isValidKey(*key))
+                problem(QStringLiteral("not a key: \"%1\"").arg(key->left(64)));
+            else {
+                line.key = *key;
+                line.value = *value;
+            }
+        }
+        lines_.push_back(std::move(line));
+    }
+}
+
+QByteArray OptionsFile::serialize() const {
+    QByteArray out;
+    for (const Line& line : lines_) {
+        out += line.raw;
+        out += '\n';
+    }
+    return out;
+}
+
+bool OptionsFile::load(QString* error) {
+    QFile f(path_);
+    if (!f.exists()) {
+        parse({});
+        return true;
+    }
+    if (!f.open(QIODevice::ReadOnly)) {
+        parse({});
+        if (error) *error = f.errorString();
+        return false;
+    }
+    const QByteArray bytes = f.read(MaxFileBytes + 1);
+    if (f.error() != QFileDevice::NoError) {
+        parse({});
+        if (error) *error = f.errorString();
+        return false;
+    }
+    parse(bytes);
+    return true;
+}
+
+bool OptionsFile::save(QString* error) const {
+    return writeFileAtomically(path_, serialize(), error, kPrivateFile);
+}
+
+int OptionsFile::lastLineOf(const QString& key) const {
+    for (int i = static_cast<int>(lines_.size()) - 1; i >= 0; --i)
+        if (lines_[size_t(i)].key == key) return i;
+    return -1;
+}
+
+std::optional<QString> OptionsFile::value(const QString& key) const {
+    const int i = lastLineOf(key);
+    if (i < 0 || key.isEmpty()) return std::nullopt;
+    return lines_[size_t(i)].value;
+}
+
+QString OptionsFile::value(const QString& key, const QString& fallback) const {
+    return value(key).value_or(fallback);
+}
+
+bool OptionsFile::boolValue(const QString& key, bool fallback) const {
+    const std::optional<QString> v = value(key);
+    if (!v) return fallback;
+    const QString s = v->toLower();
+    if (s == QLatin1String("1") || s == QLatin1String("true") || s == QLatin1String("yes") ||
+        s == QLatin1String("on"))
+        return true;
+    if (s == QLatin1String("0") || s == QLatin1String("false") || s == QLatin1String("no") ||
+        s == QLatin1String("off"))
+        return false;
+    return fallback;
+}
+
+int OptionsFile::intValue(const QString& key, int fallback, int min, int max) const {
+    const std::optional<QString> v = value(key);
+    if (!v) return fallback;
+    bool ok = false;
+    const int n = v->toInt(&ok, 10);
+    return ok && n >= min && n <= max ? n : fallback;
+}
+
+QStringList OptionsFile::keys() const {
+    QStringList out;
+    for (const Line& line : lines_)
+        if (!line.key.isEmpty() && !out.contains(line.key)) out << line.key;
+    return out;
+}
+
+bool OptionsFile::setValue(const QString& key, const QString& value) {
+    if (!isValidKey(key)) return false;
+    QString clean = value;
+    for (QChar& c : clean)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) c = QLatin1Char(' ');
+    clean = QString::fromUtf8(clean.trimmed().toUtf8());  // a lone surrogate as the file holds it
+    Line line{(key + QLatin1Char('=') + clean).toUtf8(), key, clean};
+    const int i = lastLineOf(key);
+    if (i >= 0)
+        lines_[size_t(i)] = std::move(line);
+    else
+        lines_.push_back(std::move(line));
+    return true;
+}
