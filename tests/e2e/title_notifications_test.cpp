@@ -42,7 +42,7 @@ bool staysQuiet(const testsupport::NotificationServer& server, qsizetype count) 
 
 // What every notification of this program carries: its name, and a picture that exists.
 void expectIcon(const NotifyCall& c) {
-    EXPECT_EQ(c.appName, "Tembrola");
+    EXPECT_EQ(c.appName.toStdString(), "Tembrola");
     EXPECT_TRUE(c.appIcon.startsWith("file:///")) << c.appIcon.toStdString();
     EXPECT_TRUE(QFileInfo::exists(QUrl(c.appIcon).toLocalFile())) << c.appIcon.toStdString();
     EXPECT_EQ(c.hints.value("image-path").toString(), c.appIcon);
@@ -110,8 +110,8 @@ TEST(TitleNotifications, EachNewTitleOnceSwitchedOnAndTheChoiceSurvivesARestart)
             << "no notification";
         EXPECT_TRUE(staysQuiet(server, count + 1)) << "more than one notification";
         const NotifyCall& c = server.calls.at(count);
-        EXPECT_EQ(c.summary, "Local MP3");
-        EXPECT_EQ(c.body, QString::fromUtf8(s.body) + tag);
+        EXPECT_EQ(c.summary.toStdString(), "Local MP3");
+        EXPECT_EQ(c.body.toStdString(), (QString::fromUtf8(s.body) + tag).toStdString());
         EXPECT_EQ(c.replacesId, previousId) << "not in the place of the one before";
         expectIcon(c);
         previousId = c.id;
@@ -137,8 +137,8 @@ TEST(TitleNotifications, EachNewTitleOnceSwitchedOnAndTheChoiceSurvivesARestart)
     ASSERT_TRUE(spinUntil([&] { return server.calls.size() > count; }, 10000))
         << "no notification after the restart";
     const NotifyCall& c = server.calls.at(count);
-    EXPECT_EQ(c.summary, "Logo Station");
-    EXPECT_EQ(c.body, "Epsilon - Fifth " + tag);
+    EXPECT_EQ(c.summary.toStdString(), "Logo Station");
+    EXPECT_EQ(c.body.toStdString(), ("Epsilon - Fifth " + tag).toStdString());
     // (The listener's burst may bring the mount's title of before the restart first.)
     EXPECT_EQ(server.calls.at(firstOfSecondRun).replacesId, 0u)
         << "a new run knows no notification of the old one";
