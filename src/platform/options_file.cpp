@@ -52,6 +52,8 @@ bool OptionsFile::isValidKey(const QString& key) {
 
 void OptionsFile::parse(const QByteArray& input) {
     lines_.clear();
+    lastLine_.clear();
+    keys_.clear();
     problems_.clear();
     QByteArray bytes = input.left(MaxFileBytes);
     if (input.size() > MaxFileBytes) {
@@ -94,6 +96,8 @@ void OptionsFile::parse(const QByteArray& input) {
             else {
                 line.key = *key;
                 line.value = *value;
+                if (!lastLine_.contains(*key)) keys_ << *key;
+                lastLine_.insert(*key, static_cast<int>(lines_.size()));
             }
         }
         lines_.push_back(std::move(line));
@@ -135,14 +139,12 @@ bool OptionsFile::save(QString* error) const {
 }
 
 int OptionsFile::lastLineOf(const QString& key) const {
-    for (int i = static_cast<int>(lines_.size()) - 1; i >= 0; --i)
-        if (lines_[size_t(i)].key == key) return i;
-    return -1;
+    return lastLine_.value(key, -1);
 }
 
 std::optional<QString> OptionsFile::value(const QString& key) const {
     const int i = lastLineOf(key);
-    if (i < 0 || key.isEmpty()) return std::nullopt;
+    if (i < 0) return std::nullopt;
     return lines_[size_t(i)].value;
 }
 
@@ -172,10 +174,7 @@ int OptionsFile::intValue(const QString& key, int fallback, int min, int max) co
 }
 
 QStringList OptionsFile::keys() const {
-    QStringList out;
-    for (const Line& line : lines_)
-        if (!line.key.isEmpty() && !out.contains(line.key)) out << line.key;
-    return out;
+    return keys_;
 }
 
 bool OptionsFile::setValue(const QString& key, const QString& value) {
@@ -186,9 +185,12 @@ bool OptionsFile::setValue(const QString& key, const QString& value) {
     clean = QString::fromUtf8(clean.trimmed().toUtf8());  // a lone surrogate as the file holds it
     Line line{(key + QLatin1Char('=') + clean).toUtf8(), key, clean};
     const int i = lastLineOf(key);
-    if (i >= 0)
+    if (i >= 0) {
         lines_[size_t(i)] = std::move(line);
-    else
+    } else {
+        keys_ << key;
+        lastLine_.insert(key, static_cast<int>(lines_.size()));
         lines_.push_back(std::move(line));
+    }
     return true;
 }

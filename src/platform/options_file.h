@@ -10,6 +10,7 @@
 // this version does not know stay as they were; only the options set are rewritten.
 // Writes replace the file atomically (platform/atomic_file.h), readable by its owner only.
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -71,5 +72,7 @@ private:
 
     QString path_;
     std::vector<Line> lines_;
+    QHash<QString, int> lastLine_;  // each option's last line
+    QStringList keys_;              // in the order of the file
     QStringList problems_;
 };
