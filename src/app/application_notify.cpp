@@ -50,7 +50,8 @@ void Application::setNotifyNewSong(bool on) {
     window_->actions().notifyNewSongAction->setChecked(on);
     traceDisplay("NotifyNewSong", on ? QStringLiteral("1") : QStringLiteral("0"));
     options_.setPath(optionsPath());
-    if (options_.serialize().isEmpty()) options_.parse(OptionsHeader.toUtf8() + '\n');  // a new file
+    if (options_.serialize().isEmpty())
+        options_.parse(OptionsHeader.toUtf8() + '\n');  // a new file
     options_.setBool(NotifyNewSongKey, on);
     options_.save();  // a failure is logged; the option holds for this run
 }

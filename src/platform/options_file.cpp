@@ -43,8 +43,8 @@ bool OptionsFile::isValidKey(const QString& key) {
     if (key.isEmpty() || key.size() > 64) return false;
     for (QChar c : key) {
         const char16_t u = c.unicode();
-        const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
-                        u == '_' || u == '-' || u == '.';
+        const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
+                        (u >= '0' && u <= '9') || u == '_' || u == '-' || u == '.';
         if (!ok) return false;
     }
     return true;

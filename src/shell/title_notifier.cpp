@@ -126,6 +126,5 @@ void TitleNotifier::onNotified(QDBusPendingCallWatcher* watcher) {
 void TitleNotifier::failed(const QString& why) {
     if (warned_) return;
     warned_ = true;
-    std::fprintf(stderr, "tembrola: no desktop notifications of new titles: %s\n",
-                 qPrintable(why));
+    std::fprintf(stderr, "tembrola: no desktop notifications of new titles: %s\n", qPrintable(why));
 }

@@ -46,7 +46,7 @@ private:
     std::optional<QDBusConnection> bus_;
     bool capabilitiesKnown_ = false;
     bool markup_ = false;
-    bool busy_ = false;           // a call is on its way: the next note waits for its answer
+    bool busy_ = false;            // a call is on its way: the next note waits for its answer
     std::optional<Note> waiting_;  // the newest note not yet sent
     uint lastId_ = 0;
     bool warned_ = false;

@@ -80,7 +80,8 @@ TEST(TitleNotifications, EachNewTitleOnceSwitchedOnAndTheChoiceSurvivesARestart)
     p.menuKeys(e2e::PlayerProcess::MenuFrom::Analyser,
                {"Up", "Up", "Up", "Right", "Down", "Down", "Return"});
     ASSERT_GE(p.waitFor("NotifyNewSong", "1", before, 10000), 0) << "the item did not switch on";
-    EXPECT_TRUE(p.file("Tembrola.conf").contains("\nNotifyNewSong=1\n")) << p.file("Tembrola.conf").toStdString();
+    EXPECT_TRUE(p.file("Tembrola.conf").contains("\nNotifyNewSong=1\n"))
+        << p.file("Tembrola.conf").toStdString();
     EXPECT_EQ(settingsLines(p.file("Settings.ini")), 30);
 
     struct Step {

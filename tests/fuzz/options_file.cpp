@@ -1,9 +1,10 @@
 // The options file beside Settings.ini: read, written back and read again, and one option set.
 // Input: a key, NUL, a value, NUL, then the file's bytes.
+#include "platform/options_file.h"
+
 #include <QString>
 
 #include "fuzz_input.h"
-#include "platform/options_file.h"
 
 namespace {
 bool cleanValue(const QString& v) {

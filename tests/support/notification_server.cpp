@@ -9,7 +9,8 @@ const QString Path = QStringLiteral("/org/freedesktop/Notifications");
 
 NotificationServer::NotificationServer() {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    registered_ = bus.isConnected() && bus.registerObject(Path, this, QDBusConnection::ExportAllSlots) &&
+    registered_ = bus.isConnected() &&
+                  bus.registerObject(Path, this, QDBusConnection::ExportAllSlots) &&
                   bus.registerService(Name);
 }
 

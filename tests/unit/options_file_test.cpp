@@ -1,12 +1,12 @@
 // The options file beside Settings.ini: which lines are options, what a bad line costs, and that
 // writing it back keeps everything it held.
+#include "platform/options_file.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include "platform/options_file.h"
 
 namespace {
 
@@ -114,7 +114,8 @@ TEST(OptionsFile, WritingBackLosesNothing) {
 
 TEST(OptionsFile, BadKeysAreRefused) {
     OptionsFile f;
-    for (const char* key : {"", "a b", "a=b", "#a", "ключ"}) EXPECT_FALSE(f.setValue(key, "1")) << key;
+    for (const char* key : {"", "a b", "a=b", "#a", "ключ"})
+        EXPECT_FALSE(f.setValue(key, "1")) << key;
     EXPECT_TRUE(f.serialize().isEmpty());
     EXPECT_FALSE(f.value(""));
 }
@@ -150,8 +151,8 @@ TEST(OptionsFile, LoadAndSave) {
     EXPECT_TRUE(f.keys().isEmpty());
     ASSERT_TRUE(f.setBool("NotifyNewSong", true));
     ASSERT_TRUE(f.save());
-    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
-                                      QFile::WriteOther;
+    const QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
     EXPECT_FALSE(QFile::permissions(f.path()) & others) << "readable by others";
     OptionsFile g(f.path());
     ASSERT_TRUE(g.load());
