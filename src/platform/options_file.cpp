@@ -31,7 +31,9 @@ bool hasControl(const QByteArray& s) {
 
 // UTF-8 text, or nothing when the bytes are not UTF-8.
 std::optional<QString> fromUtf8(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A byte-order mark inside a line is a character like any other.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder(bytes);
     if (decoder.hasError()) return std::nullopt;
     return text;
@@ -179,10 +181,11 @@ QStringList OptionsFile::keys() const {
 
 bool OptionsFile::setValue(const QString& key, const QString& value) {
     if (!isValidKey(key)) return false;
-    QString clean = value;
+    // As the file will hold it: a lone surrogate becomes U+FFFD.
+    QString clean = fromUtf8(value.toUtf8()).value_or(QString());
     for (QChar& c : clean)
         if (c.unicode() < 0x20 || c.unicode() == 0x7f) c = QLatin1Char(' ');
-    clean = QString::fromUtf8(clean.trimmed().toUtf8());  // a lone surrogate as the file holds it
+    clean = clean.trimmed();
     Line line{(key + QLatin1Char('=') + clean).toUtf8(), key, clean};
     const int i = lastLineOf(key);
     if (i >= 0) {
