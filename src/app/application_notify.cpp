@@ -44,12 +44,19 @@ void Application::readOptions() {
     titleNotifier_->setEnabled(notify);
 }
 
-// The item has toggled itself; the file keeps everything else it held.
+// The item has toggled itself. The file is read again first, so that it keeps whatever else it
+// holds now, edits made since the start included.
 void Application::setNotifyNewSong(bool on) {
     titleNotifier_->setEnabled(on);
     window_->actions().notifyNewSongAction->setChecked(on);
     traceDisplay("NotifyNewSong", on ? QStringLiteral("1") : QStringLiteral("0"));
     options_.setPath(optionsPath());
+    QString error;
+    if (!options_.load(&error)) {
+        std::fprintf(stderr, "tembrola: %s cannot be read, the choice holds until the exit: %s\n",
+                     qPrintable(options_.path()), qPrintable(error));
+        return;
+    }
     if (options_.serialize().isEmpty())
         options_.parse(OptionsHeader.toUtf8() + '\n');  // a new file
     options_.setBool(NotifyNewSongKey, on);

@@ -65,7 +65,6 @@ void OptionsFile::parse(const QByteArray& input) {
         problems_ << QStringLiteral("the file is longer than %1 bytes: only its start is read")
                          .arg(MaxFileBytes);
     }
-    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);  // a byte-order mark
     QList<QByteArray> raws = bytes.split('\n');
     if (!raws.isEmpty() && raws.last().isEmpty()) raws.removeLast();  // after the last line end
 
@@ -74,6 +73,7 @@ void OptionsFile::parse(const QByteArray& input) {
         ++number;
         Line line{raw, {}, {}};
         QByteArray text = raw;
+        if (number == 1 && text.startsWith("\xEF\xBB\xBF")) text.remove(0, 3);  // byte-order mark
         if (text.endsWith('\r')) text.chop(1);
         const QByteArray t = trimmedBlanks(text);
         auto problem = [&](const QString& why) {

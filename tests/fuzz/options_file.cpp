@@ -36,10 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(OptionsFile::isValidKey(k));
         FUZZ_CHECK(cleanValue(*f.value(k)));
     }
-    // Written back as it was read: every byte kept (a byte-order mark and a missing last
-    // line end aside) when the file is within the reader's bounds.
+    // Written back as it was read: every byte kept (a missing last line end aside) when the
+    // file is within the reader's bounds.
     const QByteArray out = f.serialize();
-    if (bytes.size() <= OptionsFile::MaxFileBytes && !bytes.startsWith("\xEF\xBB\xBF")) {
+    if (bytes.size() <= OptionsFile::MaxFileBytes) {
         QByteArray expected = bytes;
         if (!expected.isEmpty() && !expected.endsWith('\n')) expected += '\n';
         FUZZ_CHECK(out == expected);

@@ -122,8 +122,10 @@ TEST(OptionsFile, BadKeysAreRefused) {
 
 TEST(OptionsFile, AByteOrderMarkIsNotPartOfTheFirstKey) {
     OptionsFile f;
-    f.parse("\xEF\xBB\xBFNotifyNewSong=1\n");
+    f.parse("\xEF\xBB\xBFNotifyNewSong=1\n\xEF\xBB\xBFSecond=1\n");
     EXPECT_TRUE(f.boolValue("NotifyNewSong", false));
+    EXPECT_FALSE(f.value("Second")) << "a mark elsewhere is part of the line";
+    EXPECT_EQ(f.serialize(), QByteArray("\xEF\xBB\xBFNotifyNewSong=1\n\xEF\xBB\xBFSecond=1\n"));
 }
 
 TEST(OptionsFile, AHugeFileIsReadUpToItsCap) {
