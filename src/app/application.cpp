@@ -10,6 +10,7 @@
 #include "shell/gadget_rules.h"
 #include "shell/input_filter.h"
 #include "shell/mpris.h"
+#include "shell/title_notifier.h"
 #include "spectrum/spectrum_analyser.h"
 #include "stations/station_archive.h"
 #include "titles/clipboard.h"
@@ -43,6 +44,7 @@ Application::Application(Creation creation)
     });
     installGadget();
     wireMediaControls();
+    wireNotifications();
     if (creation == Creation::Run) {
         start();
         registerMediaControls();

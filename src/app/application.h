@@ -19,6 +19,7 @@
 
 #include "app/settings_file.h"
 #include "core/settings.h"
+#include "platform/options_file.h"
 #include "platform/update_check.h"
 #include "playback/lost_signal.h"
 #include "playback/player.h"
@@ -44,6 +45,7 @@ class Service;
 namespace platform {
 class SleepWatcher;
 }
+class TitleNotifier;
 
 class Application : public QObject, public SettingsHost {
     Q_OBJECT
@@ -301,6 +303,27 @@ private:
     bool pressingForDesktop_ = false;  // pressStation() is clicking a station button
     QString announcedName_;            // the name the station's stream gives itself
     bool mediaUpdatePending_ = false;
+
+    // ---- The program's own options beside Settings.ini, and the desktop notification of a
+    //      new title (application_notify.cpp) -------------------------------------------------
+public:
+    // Tembrola.conf in the data folder, read with the settings (start-up and Ctrl+U).
+    QString optionsPath() const;
+    void readOptions() override;
+    const OptionsFile& options() const { return options_; }
+    TitleNotifier& titleNotifier() { return *titleNotifier_; }
+    void setNotifyNewSong(bool on);  // "Уведомлять о новой песне": the option set and written
+
+signals:
+    // A new title worth a notification: the station's text, the title, a picture for it.
+    void titleAnnounced(const QString& station, const QString& title, const QString& icon);
+
+private:
+    void wireNotifications();
+    void announceTitle(const QString& station);
+    QString programIconUrl();
+    OptionsFile options_;
+    std::unique_ptr<TitleNotifier> titleNotifier_;
 
     // ---- Proxy panel (application_proxy.cpp) and the update check
     //      (application_update.cpp) -----------------------------------------------------------

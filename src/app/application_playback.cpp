@@ -217,9 +217,11 @@ void Application::onTitleReceived(const QByteArray& title) {
     window_->setTitleBoxEnabled(true);
     showTitleBox(player_.trackTitle() + "\r\n" + station);
     // Repeat detection; a new title gets its history entry and restarts the play time.
-    if (titles_ && titles_->RecordTitle(station)) player_.restartPlayTime();
+    const bool recorded = titles_ && titles_->RecordTitle(station);
+    if (recorded) player_.restartPlayTime();
     if (titles_) titles_->applyAutoMute();
     player_.setStationJustStarted(false);
+    if (recorded) announceTitle(station);
     afterReport();
 }
 

@@ -453,6 +453,7 @@ void applySettings(SettingsHost& host, Settings& s, SettingsState& state, const 
     host.readArchive();
     host.readHistoryExclusions();
     host.readSilentWords();
+    host.readOptions();
     writeSettings(host, s, state, ctx);
     if (s.PreLoading == 99) {
         host.enterFullBuffer();

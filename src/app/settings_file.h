@@ -68,6 +68,8 @@ public:
     virtual void readArchive() {}  // MyStations.inf read again
     virtual void readHistoryExclusions() {}
     virtual void readSilentWords() {}
+    // The program's own options file beside Settings.ini, read from the settled data folder.
+    virtual void readOptions() {}
 
     // reloadSettings only.
     virtual void writeHistory() {}

@@ -49,7 +49,8 @@ public:
                 *copyProxySettingsAction = nullptr, *chooseStartupStationAction = nullptr,
                 *editStationButtonAction = nullptr, *reloadStationButtonsAction = nullptr,
                 *restoreStationButtonAction = nullptr, *saveButtonSetAction = nullptr,
-                *loadButtonSetAction = nullptr, *restoreDefaultButtonSetAction = nullptr;
+                *loadButtonSetAction = nullptr, *restoreDefaultButtonSetAction = nullptr,
+                *notifyNewSongAction = nullptr;
         // The submenus' own items in their parent menus.
         QAction *encodingMenuAction = nullptr, *viewMenuAction = nullptr,
                 *historyMenuAction = nullptr, *autostartMenuAction = nullptr,

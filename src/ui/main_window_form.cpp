@@ -513,6 +513,10 @@ void MainWindow::buildMainMenu() {
         addItem(menus_.miscMenu, "restartOnSignalLossAction",
                 QStringLiteral("Перезапуск при потере сигнала"), QString());
     actions_.restartOnSignalLossAction->setCheckable(true);
+    actions_.notifyNewSongAction =
+        addItem(menus_.miscMenu, "notifyNewSongAction", QStringLiteral("Уведомлять о новой песне"),
+                QStringLiteral("Показывать название новой песни во всплывающем уведомлении"));
+    actions_.notifyNewSongAction->setCheckable(true);
     menus_.aboutMenu = addSubmenu(menus_.mainMenu, "aboutMenu", QStringLiteral("О программе"));
     actions_.aboutMenuAction = menus_.aboutMenu->menuAction();
     actions_.openManualAction =

@@ -246,7 +246,8 @@ TEST_F(FormLayout, MenusHoldAllItemsInOrder) {
               QStringList({"toggleAutostartAction", "startHiddenAction", "playAtStartupAction",
                            "-powerOffSeparator", "powerOffAtTimerEndAction"}));
     EXPECT_EQ(layoutOf(part<QMenu>(form, "miscMenu")),
-              QStringList({">spectrumQualityMenuAction", "restartOnSignalLossAction"}));
+              QStringList({">spectrumQualityMenuAction", "restartOnSignalLossAction",
+                           "notifyNewSongAction"}));
     EXPECT_EQ(layoutOf(part<QMenu>(form, "spectrumQualityMenu")),
               QStringList({"setSpectrumQualityHighAction", "setSpectrumQualityNormalAction",
                            "setSpectrumQualityMediumAction", "setSpectrumQualityLowAction"}));
@@ -352,6 +353,13 @@ TEST_F(FormLayout, MenuItemsCarryTheirCaptionsHintsShortcutsAndStates) {
         {&MainWindow::Actions::restartOnSignalLossAction,
          "Перезапуск при потере сигнала",
          nullptr,
+         {},
+         true,
+         true,
+         false},
+        {&MainWindow::Actions::notifyNewSongAction,
+         "Уведомлять о новой песне",
+         "Показывать название новой песни во всплывающем уведомлении",
          {},
          true,
          true,
