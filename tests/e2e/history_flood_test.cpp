@@ -159,8 +159,7 @@ TEST(HistoryFlood, WritesFollowTheNewTitlesAndTheFileHoldsThemAll) {
     EXPECT_LT(written, 2'000'000LL * kFloodSeconds / 120) << shown.size() << " titles";
 
     // The end writes what was still being gathered: the file holds every title shown.
-    p.process.terminate();
-    ASSERT_TRUE(p.process.waitForFinished(15000));
+    p.stop();
     QStringList inFile;
     ASSERT_TRUE(historyTitles(p.file("HistoryPlay.txt"), &inFile));
     EXPECT_EQ(inFile, shownTitles(p, 1));
@@ -185,12 +184,11 @@ TEST(HistoryFlood, AKillAtAnyMomentLeavesAHistoryTheNextStartReads) {
         QThread::msleep(std::uniform_int_distribution<int>(300, 3000)(random));
         const QStringList older = shownTitles(p, run);
         QThread::msleep(2000);
-        if (run < 4) {
-            ::kill(static_cast<pid_t>(p.process.processId()), SIGKILL);
-        } else {
-            p.process.terminate();
-        }
-        ASSERT_TRUE(p.process.waitForFinished(15000));
+        if (run < 4)
+            p.killNow();
+        else
+            p.stop();
+        ASSERT_EQ(p.process.state(), QProcess::NotRunning);
         QStringList inFile;
         ASSERT_TRUE(historyTitles(p.file("HistoryPlay.txt"), &inFile));
         // The runs before, then this run's titles: at least those shown two seconds ago,
