@@ -34,22 +34,26 @@ Script Script::reply(const std::string& status, const std::vector<std::string>& 
     return s;
 }
 
-MiniHttpServer::MiniHttpServer(int maxConnectionMs) : maxConnectionMs_(maxConnectionMs) {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listenFd_ < 0 || ::pipe2(wakeFd_, O_CLOEXEC) != 0)
-        throw std::runtime_error("mini server: no socket");
+int listenOnLoopback(const char* who, int* port, int wakeFd[2]) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0 || ::pipe2(wakeFd, O_CLOEXEC) != 0)
+        throw std::runtime_error(std::string(who) + ": no socket");
     int one = 1;
-    ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
     socklen_t len = sizeof addr;
-    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(listenFd_, 16) != 0 ||
-        ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-        throw std::runtime_error("mini server: cannot listen");
-    port_ = ntohs(addr.sin_port);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(fd, 16) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+        throw std::runtime_error(std::string(who) + ": cannot listen");
+    *port = ntohs(addr.sin_port);
+    return fd;
+}
+
+MiniHttpServer::MiniHttpServer(int maxConnectionMs) : maxConnectionMs_(maxConnectionMs) {
+    listenFd_ = listenOnLoopback("mini server", &port_, wakeFd_);
     acceptThread_ = std::thread([this] { acceptLoop(); });
 }
 

@@ -15,6 +15,10 @@
 
 namespace testsupport {
 
+// A TCP socket listening on 127.0.0.1 at a free port, and a pipe that wakes the accepting
+// thread when the server stops; throws std::runtime_error naming `who` when either fails.
+int listenOnLoopback(const char* who, int* port, int wakeFd[2]);
+
 struct Step {
     enum class Kind { Send, Pause, Hold };
     Kind kind;

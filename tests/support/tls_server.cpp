@@ -1,5 +1,7 @@
 #include "tls_server.h"
 
+#include "mini_http_server.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -86,20 +88,7 @@ TlsServer::TlsServer(std::string response)
         SSL_CTX_use_PrivateKey(tls_->ctx, tls_->key) != 1)
         throw std::runtime_error("tls server: no TLS context");
 
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listenFd_ < 0 || ::pipe2(wakeFd_, O_CLOEXEC) != 0)
-        throw std::runtime_error("tls server: no socket");
-    int one = 1;
-    ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(listenFd_, 16) != 0 ||
-        ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-        throw std::runtime_error("tls server: cannot listen");
-    port_ = ntohs(addr.sin_port);
+    listenFd_ = listenOnLoopback("tls server", &port_, wakeFd_);
     acceptThread_ = std::thread([this] { acceptLoop(); });
 }
 
