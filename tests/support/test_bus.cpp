@@ -10,8 +10,13 @@ TestBus::TestBus() {
 }
 
 TestBus::~TestBus() {
-    daemon_.kill();
-    daemon_.waitForFinished(5000);
+    // SIGTERM reaches the bus through `timeout`, which passes it on; a SIGKILL would end
+    // `timeout` alone and leave the bus running.
+    daemon_.terminate();
+    if (!daemon_.waitForFinished(5000)) {
+        daemon_.kill();
+        daemon_.waitForFinished(3000);
+    }
 }
 
 }  // namespace testsupport
